@@ -10,14 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
-#include <sys/ioctl.h>
-#include <termios.h>
-
-#include <cerrno>
-#endif
+#include "platform/serial_line.h"
 
 namespace laserpic::link {
 namespace {
@@ -29,36 +22,19 @@ constexpr int kPollMs = 10;
 // Milliseconds that bytes take on the line, with two stop bits to be safe.
 qint64 lineTimeMs(qint64 bytes) { return bytes * 11 * 1000 / kBaudRate; }
 
+using platform::discardQueued;
+using platform::hasModemLines;
+using platform::queuedBytes;
+using platform::waitUntilSent;
+using Handle = platform::SerialHandle;
+
+Handle handleOf(const QSerialPort& port) {
 #ifdef Q_OS_WIN
-using Handle = HANDLE;
-bool waitUntilSent(Handle h) { return FlushFileBuffers(h) != 0; }
-qint64 queuedBytes(Handle h) {
-  COMSTAT stat{};
-  DWORD errors = 0;
-  return ClearCommError(h, &errors, &stat) ? stat.cbOutQue : 0;
-}
-void discardQueued(Handle h) { PurgeComm(h, PURGE_TXABORT | PURGE_TXCLEAR); }
-bool hasModemLines(Handle) { return true; }
+  return port.handle();
 #else
-using Handle = int;
-bool waitUntilSent(Handle fd) {
-  int rc;
-  do {
-    rc = ::tcdrain(fd);
-  } while (rc == -1 && errno == EINTR);
-  return rc == 0;
-}
-qint64 queuedBytes(Handle fd) {
-  int queued = 0;
-  return ::ioctl(fd, TIOCOUTQ, &queued) == 0 ? queued : 0;
-}
-void discardQueued(Handle fd) { ::tcflush(fd, TCOFLUSH); }
-// Pseudo-terminals and some adapters have no modem lines at all.
-bool hasModemLines(Handle fd) {
-  int bits = 0;
-  return ::ioctl(fd, TIOCMGET, &bits) == 0 || (errno != ENOTTY && errno != EINVAL);
-}
+  return static_cast<Handle>(port.handle());
 #endif
+}
 
 // What the waiting thread shares with the port; it may outlive the port
 // when a driver never returns.
@@ -121,7 +97,7 @@ class SerialDevicePort final : public DevicePort {
 
   qint64 drain() override {
     if (!mPort.isOpen()) return 0;
-    const auto handle = static_cast<Handle>(mPort.handle());
+    const auto handle = handleOf(mPort);
     // The wait blocks for as long as the line needs (4.4 s for an upload),
     // so it runs on its own thread while this one keeps the window alive.
     QEventLoop loop;
@@ -185,13 +161,13 @@ class SerialDevicePort final : public DevicePort {
   bool modemLineOff(bool cleared) {
     if (cleared) return true;
     const bool noLines = mPort.error() == QSerialPort::UnsupportedOperationError ||
-                         !hasModemLines(static_cast<Handle>(mPort.handle()));
+                         !hasModemLines(handleOf(mPort));
     mPort.clearError();
     return noLines;
   }
 
   qint64 bytesOnLine() const {
-    return std::max<qint64>(0, mHanded - queuedBytes(static_cast<Handle>(mPort.handle())));
+    return std::max<qint64>(0, mHanded - queuedBytes(handleOf(mPort)));
   }
 
   QSerialPort mPort;

@@ -8,17 +8,8 @@
 #include <QProcess>
 #include <QtEndian>
 
-#include <sys/resource.h>
-
+#include "platform/child_limits.h"
 #include "raster_reply.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define LASERPIC_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LASERPIC_ASAN 1
-#endif
-#endif
 
 namespace laserpic::model {
 namespace {
@@ -80,23 +71,6 @@ QString helperReason(const QByteArray& err) {
   return QString::fromUtf8(line).trimmed();
 }
 
-void limitHelper(const MetafileHelperOptions& options) {
-  // Runs in the child between fork and exec: plain system calls only.
-  auto limit = [](int resource, rlim_t soft, rlim_t hard) {
-    struct rlimit value;
-    value.rlim_cur = soft;
-    value.rlim_max = hard;
-    setrlimit(resource, &value);
-  };
-#ifndef LASERPIC_ASAN
-  // AddressSanitizer reserves far more address space than any sane limit.
-  limit(RLIMIT_AS, rlim_t(options.memoryBytes), rlim_t(options.memoryBytes));
-#endif
-  limit(RLIMIT_CPU, rlim_t(options.cpuSeconds), rlim_t(options.cpuSeconds + 1));
-  limit(RLIMIT_FSIZE, 0, 0);
-  limit(RLIMIT_CORE, 0, 0);
-}
-
 }  // namespace
 
 QString pictureDialogFilter() {
@@ -117,7 +91,7 @@ BackgroundResult runMetafileHelper(const QByteArray& data, const QString& kind, 
   QProcess process;
   process.setProgram(program);
   process.setArguments({kind});
-  process.setChildProcessModifier([options] { limitHelper(options); });
+  platform::limitChild(process, {options.memoryBytes, options.cpuSeconds});
   QDeadlineTimer deadline(options.timeoutMs);
   process.start();
   if (!process.waitForStarted(options.timeoutMs))
