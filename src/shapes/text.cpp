@@ -1,0 +1,208 @@
+#include "text.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QPainterPath>
+#include <QRawFont>
+#include <QRectF>
+
+#include <algorithm>
+
+#include "shapes/hershey_font.h"
+
+namespace laserpic::shapes {
+namespace {
+
+// Outline letters are taken at this size: large enough that the curves'
+// flattening is finer than anything the field can show.
+constexpr int kOutlinePixels = 100;
+// The fitter puts the longer side of a drawing onto this many field units.
+constexpr double kFieldSpan = 251;
+
+QString nameOf(char32_t c) {
+  const QString code = QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+  const QString glyph = QString::fromUcs4(&c, 1);
+  if (!QChar::isPrint(c)) return code;
+  return QStringLiteral("«%1» (%2)").arg(glyph, code);
+}
+
+// Blanks other than the line break move the pen like a space.
+bool isBlank(char32_t c) { return c != U'\n' && QChar::isSpace(c); }
+
+QList<std::u32string> splitLines(const QString& text) {
+  QList<std::u32string> lines(1);
+  for (const char32_t c : text.toStdU32String()) {
+    if (c == U'\r') continue;
+    if (c == U'\n')
+      lines.append(std::u32string());
+    else
+      lines.back().push_back(c);
+  }
+  return lines;
+}
+
+void noteMissing(char32_t c, QList<char32_t>* missing) {
+  if (!missing->contains(c)) missing->append(c);
+}
+
+void moveStrokes(Drawing* drawing, size_t from, QPointF by) {
+  for (size_t i = from; i < drawing->size(); ++i)
+    for (QPointF& p : (*drawing)[i].points) p += by;
+}
+
+// Lines one under the other, each centred on the widest.
+void centreLines(Drawing* drawing, const std::vector<size_t>& lineStart, const std::vector<double>& width) {
+  const double widest = *std::max_element(width.begin(), width.end());
+  for (size_t i = 0; i < lineStart.size(); ++i) {
+    const size_t end = i + 1 < lineStart.size() ? lineStart[i + 1] : drawing->size();
+    const QPointF shift((widest - width[i]) / 2, 0);
+    for (size_t s = lineStart[i]; s < end; ++s)
+      for (QPointF& p : (*drawing)[s].points) p += shift;
+  }
+}
+
+bool layOutHershey(const QList<std::u32string>& lines, const QString& face, TextDrawing* out,
+                   QList<char32_t>* missing) {
+  const auto font = HersheyFont::load(face, &out->error);
+  if (!font) return false;
+  out->capHeight = HersheyFont::kCapHeight;
+  const Glyph* space = font->glyph(U' ');
+  const double spaceAdvance = space ? space->advance : 16;
+  std::vector<size_t> lineStart;
+  std::vector<double> width;
+  for (qsizetype li = 0; li < lines.size(); ++li) {
+    lineStart.push_back(out->drawing.size());
+    double x = 0;
+    for (const char32_t c : lines[li]) {
+      if (isBlank(c)) {
+        x += spaceAdvance;
+        continue;
+      }
+      const Glyph* g = font->glyph(c);
+      if (!g) {
+        noteMissing(c, missing);
+        continue;
+      }
+      const size_t first = out->drawing.size();
+      out->drawing.insert(out->drawing.end(), g->strokes.begin(), g->strokes.end());
+      moveStrokes(&out->drawing, first, QPointF(x, li * HersheyFont::kLineSpacing));
+      x += g->advance;
+    }
+    width.push_back(x);
+  }
+  centreLines(&out->drawing, lineStart, width);
+  return true;
+}
+
+bool layOutOutline(const QList<std::u32string>& lines, const QString& family, TextDrawing* out,
+                   QList<char32_t>* missing) {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    out->error = QStringLiteral("Контурные шрифты недоступны без графической библиотеки");
+    return false;
+  }
+  if (!QFontDatabase::hasFamily(family)) {
+    out->error = QStringLiteral("Шрифт «%1» не найден").arg(family);
+    return false;
+  }
+  QFont font(family);
+  font.setPixelSize(kOutlinePixels);
+  // A letter the family lacks is left out and named, not borrowed from
+  // another font.
+  font.setStyleStrategy(QFont::NoFontMerging);
+  const QRawFont raw = QRawFont::fromFont(font);
+  const QFontMetricsF metrics(font);
+  out->capHeight = metrics.capHeight();
+
+  QStringList kept;
+  std::vector<double> width;
+  for (const std::u32string& line : lines) {
+    QString text;
+    for (const char32_t c : line) {
+      if (isBlank(c))
+        text += QLatin1Char(' ');
+      else if (raw.supportsCharacter(uint(c)))
+        text += QString::fromUcs4(&c, 1);
+      else
+        noteMissing(c, missing);
+    }
+    kept << text;
+    width.push_back(metrics.horizontalAdvance(text));
+  }
+  const double widest = *std::max_element(width.begin(), width.end());
+  QPainterPath path;
+  for (qsizetype i = 0; i < kept.size(); ++i)
+    path.addText(QPointF((widest - width[i]) / 2, i * metrics.lineSpacing()), font, kept[i]);
+  for (const QPolygonF& polygon : path.toSubpathPolygons()) {
+    Stroke s;
+    s.closed = true;
+    s.points.assign(polygon.begin(), polygon.end());
+    if (s.points.size() > 1 && s.points.front() == s.points.back()) s.points.pop_back();
+    if (s.points.size() >= 2) out->drawing.push_back(std::move(s));
+  }
+  return true;
+}
+
+}  // namespace
+
+TextDrawing textDrawing(const QString& text, const QString& font) {
+  TextDrawing out;
+  const QList<std::u32string> lines = splitLines(text);
+  if (text.trimmed().isEmpty()) {
+    out.error = QStringLiteral("Текст пуст");
+    return out;
+  }
+  const QString name = font.isEmpty() ? kDefaultTextFont : font;
+  QList<char32_t> missing;
+  const bool laidOut = name.startsWith(kHersheyPrefix)
+                           ? layOutHershey(lines, name.mid(kHersheyPrefix.size()), &out, &missing)
+                           : layOutOutline(lines, name, &out, &missing);
+  if (!laidOut) return out;
+  for (char32_t c : missing) out.missing << nameOf(c);
+  if (out.drawing.empty()) {
+    out.error = QStringLiteral("В шрифте «%1» нет ни одного знака этого текста").arg(name);
+    if (!out.missing.isEmpty()) out.error += QStringLiteral(": ") + out.missing.join(QStringLiteral(", "));
+    return out;
+  }
+  out.ok = true;
+  return out;
+}
+
+TextFigure textFigure(const QString& text, const QString& font) {
+  TextFigure out;
+  const TextDrawing laidOut = textDrawing(text, font);
+  if (!laidOut.ok) {
+    out.error = laidOut.error;
+    return out;
+  }
+  out.fit = fitDrawing(laidOut.drawing, Placement::Fit);
+  if (!out.fit.ok) {
+    out.error = out.fit.error;
+    return out;
+  }
+  // The fit puts the longer side of the text onto the field's span.
+  QRectF box;
+  for (const Stroke& s : laidOut.drawing)
+    for (const QPointF& p : s.points) box |= QRectF(p, QSizeF(1e-9, 1e-9));
+  const double span = std::max(box.width(), box.height());
+  const double capHeight = span > 0 ? laidOut.capHeight * kFieldSpan / span : 0;
+  out.ok = true;
+  if (!laidOut.missing.isEmpty())
+    out.warnings << QStringLiteral("Нет в шрифте, пропущено: ") + laidOut.missing.join(QStringLiteral(", "));
+  if (const QString rough = roughnessWarning(out.fit, capHeight); !rough.isEmpty()) out.warnings << rough;
+  return out;
+}
+
+QString roughnessWarning(const FitResult& fit, double capHeight) {
+  const double step = fit.walkLength / model::kPointCount;
+  if (!fit.ok || (step <= kRoughStep && step <= capHeight * kRoughStepPerLetter)) return {};
+  const QLocale russian(QLocale::Russian);
+  QString text = QStringLiteral("Линии слишком длинны для 256 точек: шаг между точками около %1 единиц поля")
+                     .arg(russian.toString(step, 'f', 1));
+  if (capHeight > 0) text += QStringLiteral(" при высоте букв %1").arg(russian.toString(capHeight, 'f', 0));
+  return text + QStringLiteral(", рисунок будет выглядеть грубо");
+}
+
+}  // namespace laserpic::shapes

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include "shapes/drawing.h"
+
+namespace laserpic::shapes {
+
+struct TraceOptions {
+  // Pixels darker than this are traced; -1 chooses it from the picture
+  // (Otsu's method).
+  int threshold = -1;
+  // Trace the light pixels instead, for light-on-dark pictures.
+  bool invert = false;
+};
+
+struct TraceResult {
+  bool ok = false;
+  QString error;  // in Russian, when !ok
+  // Every outline and every hole as a closed stroke, in pixels of the
+  // given image, Y down.
+  Drawing drawing;
+  int threshold = 0;  // the threshold used
+};
+
+// A picture larger than this on a side is scaled down before tracing, which
+// keeps time and memory bounded.
+inline constexpr int kTraceLargestSide = 2048;
+
+// Traces the outlines of a picture: grey (transparent pixels count as
+// background), thresholded, traced into curves with specks left out, and
+// the curves flattened. A picture with nothing to trace is an error.
+TraceResult traceImage(const QImage& image, const TraceOptions& options = {});
+
+}  // namespace laserpic::shapes

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <QLineF>
+#include <QRectF>
+
+#include <algorithm>
+#include <set>
+
+#include "shapes/text.h"
+
+using namespace laserpic;
+using shapes::Drawing;
+
+namespace {
+
+const QString kOutline = QStringLiteral("DejaVu Sans");
+
+QRectF boundsOf(const Drawing& d) {
+  QRectF box;
+  for (const auto& s : d)
+    for (const QPointF& p : s.points) box |= QRectF(p, QSizeF(1e-9, 1e-9));
+  return box;
+}
+
+double distanceToStroke(const QPointF& p, const shapes::Stroke& s) {
+  double best = 1e18;
+  const size_t n = s.points.size();
+  for (size_t i = 0; i + (s.closed ? 0 : 1) < n || i == 0; ++i) {
+    const QPointF a = s.points[i], ab = s.points[(i + 1) % n] - a;
+    const double len2 = QPointF::dotProduct(ab, ab);
+    const double t = len2 > 0 ? std::clamp(QPointF::dotProduct(p - a, ab) / len2, 0.0, 1.0) : 0.0;
+    best = std::min(best, QLineF(p, a + ab * t).length());
+    if (i + 1 >= n) break;
+  }
+  return best;
+}
+
+// Whether some line of the letter runs, all along, within a unit of another:
+// a thick part drawn as two lines, which a laser shows as one.
+bool hasDoubledLine(const Drawing& letter) {
+  for (size_t a = 0; a < letter.size(); ++a)
+    for (size_t b = 0; b < letter.size(); ++b) {
+      if (a == b) continue;
+      const auto& pts = letter[a].points;
+      bool alongside = true;
+      for (size_t i = 0; i < pts.size() && alongside; ++i) {
+        const QPointF next = pts[(i + 1) % pts.size()];
+        alongside = distanceToStroke(pts[i], letter[b]) <= 1.0 &&
+                    distanceToStroke((pts[i] + next) / 2, letter[b]) <= 1.0;
+      }
+      if (alongside) return true;
+    }
+  return false;
+}
+
+std::vector<QPointF> figureOf(const shapes::FitResult& r) {
+  std::vector<QPointF> out;
+  for (int i = 0; i < model::kPointCount; ++i) out.push_back(QPointF(r.x[i], r.y[i]));
+  return out;
+}
+
+TEST(Text, LetterOIsOneClosedLoop) {
+  const shapes::TextDrawing d = shapes::textDrawing(QStringLiteral("O"));
+  ASSERT_TRUE(d.ok) << d.error.toStdString();
+  ASSERT_EQ(d.drawing.size(), 1u);
+  EXPECT_TRUE(d.drawing[0].closed);
+
+  // A loop needs no join: the walk is the letter once around.
+  const shapes::TextFigure f = shapes::textFigure(QStringLiteral("O"));
+  ASSERT_TRUE(f.ok);
+  double perimeter = 0;
+  for (size_t i = 0; i < f.fit.walk.size(); ++i)
+    perimeter += QLineF(f.fit.walk[i], f.fit.walk[(i + 1) % f.fit.walk.size()]).length();
+  EXPECT_NEAR(f.fit.walkLength, perimeter, 1e-6);
+  EXPECT_TRUE(f.warnings.isEmpty()) << f.warnings.join("; ").toStdString();
+}
+
+TEST(Text, OutlineLettersKeepTheirHoles) {
+  const struct {
+    const char* text;
+    size_t loops;
+  } cases[] = {{"О", 2}, {"А", 2}, {"В", 3}, {"Л", 1}, {"O", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const shapes::TextDrawing d = shapes::textDrawing(QString::fromUtf8(c.text), kOutline);
+    ASSERT_TRUE(d.ok) << d.error.toStdString();
+    EXPECT_EQ(d.drawing.size(), c.loops);
+    for (const auto& s : d.drawing) EXPECT_TRUE(s.closed);
+  }
+}
+
+TEST(Text, WordsFillTheFieldLetterByLetter) {
+  const struct {
+    const char* text;
+    QString font;
+  } cases[] = {
+      {"ЛАЗЕР", shapes::kDefaultTextFont},
+      {"Laser", shapes::kDefaultTextFont},
+      {"ЛАЗЕР", kOutline},
+      {"Laser", kOutline},
+  };
+  for (const auto& c : cases) {
+    const QString text = QString::fromUtf8(c.text);
+    SCOPED_TRACE((text + " " + c.font).toStdString());
+    const shapes::TextFigure f = shapes::textFigure(text, c.font);
+    ASSERT_TRUE(f.ok) << f.error.toStdString();
+    const std::vector<QPointF> figure = figureOf(f.fit);
+    const auto [xMin, xMax] = std::minmax_element(f.fit.x.begin(), f.fit.x.end());
+    EXPECT_EQ(*xMin, 2);
+    EXPECT_EQ(*xMax, 253);
+
+    // Each letter, laid out alone and placed where the word puts it, holds
+    // figure points; and the letters come left to right.
+    const shapes::TextDrawing word = shapes::textDrawing(text, c.font);
+    const QRectF wordBox = boundsOf(word.drawing);
+    const double scale = 251.0 / wordBox.width();
+    size_t first = 0;
+    double lastLeft = -1;
+    for (const QChar letter : text) {
+      const shapes::TextDrawing alone = shapes::textDrawing(QString(letter), c.font);
+      ASSERT_TRUE(alone.ok);
+      const Drawing part(word.drawing.begin() + first, word.drawing.begin() + first + alone.drawing.size());
+      first += alone.drawing.size();
+      const QRectF box = boundsOf(part);
+      const QRectF placed((box.left() - wordBox.left()) * scale + 2, 0, box.width() * scale, 255);
+      const int inside = static_cast<int>(
+          std::count_if(figure.begin(), figure.end(), [&](const QPointF& p) { return placed.contains(p); }));
+      EXPECT_GE(inside, 10) << QString(letter).toStdString();
+      EXPECT_GT(placed.left(), lastLeft);
+      lastLeft = placed.left();
+    }
+    EXPECT_EQ(first, word.drawing.size());
+  }
+}
+
+TEST(Text, LinesStackAndCentre) {
+  const shapes::TextDrawing two = shapes::textDrawing(QStringLiteral("ABC\nI"));
+  const shapes::TextDrawing top = shapes::textDrawing(QStringLiteral("ABC"));
+  ASSERT_TRUE(two.ok && top.ok);
+  const Drawing second(two.drawing.begin() + top.drawing.size(), two.drawing.end());
+  const QRectF upper = boundsOf(top.drawing), lower = boundsOf(second);
+  EXPECT_GT(lower.top(), upper.bottom());
+  EXPECT_NEAR(lower.center().x(), upper.center().x(), 3);
+
+  // Windows line ends are line ends too.
+  const shapes::TextDrawing crlf = shapes::textDrawing(QStringLiteral("ABC\r\nI"));
+  ASSERT_TRUE(crlf.ok);
+  EXPECT_EQ(boundsOf(crlf.drawing), boundsOf(two.drawing));
+}
+
+TEST(Text, MissingCharactersAreNamedAndLeftOut) {
+  const struct {
+    const char* text;
+    QString font;
+    const char* kept;
+    const char* named;
+  } cases[] = {
+      {"A€B", shapes::kDefaultTextFont, "AB", "«€» (U+20AC)"},
+      {"Дом中", shapes::kDefaultTextFont, "Дом", "«中» (U+4E2D)"},
+      {"A中B", kOutline, "AB", "«中» (U+4E2D)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const shapes::TextDrawing d = shapes::textDrawing(QString::fromUtf8(c.text), c.font);
+    ASSERT_TRUE(d.ok) << d.error.toStdString();
+    EXPECT_EQ(d.missing, QStringList{QString::fromUtf8(c.named)});
+    const shapes::TextDrawing kept = shapes::textDrawing(QString::fromUtf8(c.kept), c.font);
+    EXPECT_EQ(boundsOf(d.drawing), boundsOf(kept.drawing));
+
+    const shapes::TextFigure f = shapes::textFigure(QString::fromUtf8(c.text), c.font);
+    ASSERT_TRUE(f.ok);
+    ASSERT_FALSE(f.warnings.isEmpty());
+    EXPECT_TRUE(f.warnings.join(" ").contains(QString::fromUtf8(c.named)));
+  }
+}
+
+TEST(Text, NothingToDrawIsAnError) {
+  const struct {
+    const char* text;
+    QString font;
+    const char* mentions;
+  } cases[] = {
+      {"", shapes::kDefaultTextFont, "пуст"},
+      {"  \n\t ", shapes::kDefaultTextFont, "пуст"},
+      {"€ €", shapes::kDefaultTextFont, "«€» (U+20AC)"},
+      {"中", kOutline, "«中» (U+4E2D)"},
+      {"Laser", QStringLiteral("hershey:nosuchface"), "hershey:nosuchface"},
+      {"Laser", QStringLiteral("hershey:../hershey-fonts/rowmans"), "hershey:../hershey-fonts/rowmans"},
+      {"Laser", QStringLiteral("No Such Family"), "No Such Family"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const shapes::TextFigure f = shapes::textFigure(QString::fromUtf8(c.text), c.font);
+    EXPECT_FALSE(f.ok);
+    EXPECT_TRUE(f.error.contains(QString::fromUtf8(c.mentions))) << f.error.toStdString();
+  }
+}
+
+TEST(Text, EveryRussianLetterHasAGlyphOfItsOwn) {
+  QString alphabet;
+  for (char16_t c = u'А'; c <= u'я'; ++c) alphabet += QChar(c);
+  alphabet += QStringLiteral("Ёё");
+  std::set<std::vector<std::pair<double, double>>> shapesSeen;
+  for (const QChar letter : alphabet) {
+    const shapes::TextDrawing d = shapes::textDrawing(QString(letter));
+    ASSERT_TRUE(d.ok) << QString(letter).toStdString();
+    EXPECT_TRUE(d.missing.isEmpty());
+    EXPECT_FALSE(hasDoubledLine(d.drawing)) << QString(letter).toStdString();
+    std::vector<std::pair<double, double>> points;
+    for (const auto& s : d.drawing)
+      for (const QPointF& p : s.points) points.push_back({p.x(), p.y()});
+    EXPECT_TRUE(shapesSeen.insert(points).second)
+        << "same glyph as another letter: " << QString(letter).toStdString();
+  }
+  // Small letters stand no higher than the breve of й.
+  const QRectF small = boundsOf(shapes::textDrawing(QStringLiteral("э")).drawing);
+  const QRectF capital = boundsOf(shapes::textDrawing(QStringLiteral("Э")).drawing);
+  EXPECT_LT(small.height(), capital.height() * 0.8);
+}
+
+TEST(Text, TooLittlePointsForTheTextIsAWarning) {
+  const struct {
+    const char* text;
+    QString font;
+    bool rough;
+  } cases[] = {
+      {"O", shapes::kDefaultTextFont, false},
+      {"Laser", shapes::kDefaultTextFont, false},
+      {"Laser", kOutline, false},
+      // The walk itself is too long for 256 points.
+      {"Привет\nмир", shapes::kDefaultTextFont, true},
+      {"ЛАЗЕР\nШОУ", kOutline, true},
+      // Short steps, but too few of them for letters this small.
+      {"Hello, world 2024", shapes::kDefaultTextFont, true},
+      {"Hello, world 2024", kOutline, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const shapes::TextFigure f = shapes::textFigure(QString::fromUtf8(c.text), c.font);
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(!f.warnings.isEmpty(), c.rough) << f.warnings.join("; ").toStdString();
+    if (c.rough) {
+      EXPECT_TRUE(f.warnings.join(" ").contains(QStringLiteral("грубо")));
+    }
+  }
+}
+
+}  // namespace

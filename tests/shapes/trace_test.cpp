@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QLineF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRectF>
+
+#include <cmath>
+#include <functional>
+
+#include "shapes/fitter.h"
+#include "shapes/trace.h"
+
+using namespace laserpic;
+
+namespace {
+
+QImage picture(int w, int h, QColor ground, const std::function<void(QPainter&)>& draw,
+               QImage::Format format = QImage::Format_ARGB32) {
+  QImage image(w, h, format);
+  image.fill(ground);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  draw(p);
+  return image;
+}
+
+auto disc(QPointF centre, double radius, QColor colour = Qt::black) {
+  return [=](QPainter& p) {
+    p.setBrush(colour);
+    p.drawEllipse(centre, radius, radius);
+  };
+}
+
+QRectF boundsOf(const shapes::Drawing& d) {
+  QRectF box;
+  for (const auto& s : d)
+    for (const QPointF& p : s.points) box |= QRectF(p, QSizeF(1e-9, 1e-9));
+  return box;
+}
+
+const QPointF kFieldCentre(127.5, 127.5);
+
+double fromCentre(std::uint8_t x, std::uint8_t y) { return QLineF(kFieldCentre, QPointF(x, y)).length(); }
+
+TEST(Trace, FilledDiscIsACircleInTheField) {
+  const shapes::TraceResult t = shapes::traceImage(picture(400, 400, Qt::white, disc({200, 200}, 150)));
+  ASSERT_TRUE(t.ok) << t.error.toStdString();
+  ASSERT_EQ(t.drawing.size(), 1u);
+  EXPECT_TRUE(t.drawing[0].closed);
+
+  const shapes::FitResult f = shapes::fitDrawing(t.drawing, shapes::Placement::Fit);
+  ASSERT_TRUE(f.ok);
+  for (int i = 0; i < model::kPointCount; ++i) EXPECT_NEAR(fromCentre(f.x[i], f.y[i]), 125.5, 2.0) << i;
+}
+
+TEST(Trace, RingIsBothContoursJoinedByOneRetracedLine) {
+  const QImage ring = picture(400, 400, Qt::white, [](QPainter& p) {
+    p.setBrush(Qt::black);
+    QPainterPath path;
+    path.addEllipse(QPointF(200, 200), 150, 150);
+    path.addEllipse(QPointF(200, 200), 90, 90);
+    p.drawPath(path);
+  });
+  const shapes::TraceResult t = shapes::traceImage(ring);
+  ASSERT_TRUE(t.ok) << t.error.toStdString();
+  ASSERT_EQ(t.drawing.size(), 2u);
+
+  const shapes::FitResult f = shapes::fitDrawing(t.drawing, shapes::Placement::Fit);
+  ASSERT_TRUE(f.ok);
+  const double outer = 125.5, inner = 125.5 * 90 / 150;
+  // Walk pieces off both circles: the join, once out and once back.
+  std::vector<QLineF> offCircle;
+  const auto& w = f.walk;
+  for (size_t i = 0; i < w.size(); ++i) {
+    const QLineF piece(w[i], w[(i + 1) % w.size()]);
+    const double r = QLineF(kFieldCentre, piece.center()).length();
+    if (std::abs(r - outer) > 1.5 && std::abs(r - inner) > 1.5) offCircle.push_back(piece);
+  }
+  ASSERT_EQ(offCircle.size(), 2u);
+  EXPECT_EQ(offCircle[0].p1(), offCircle[1].p2());
+  EXPECT_EQ(offCircle[0].p2(), offCircle[1].p1());
+  EXPECT_NEAR(offCircle[0].length(), outer - inner, 2.0);
+  // Every figure point lies on a circle or on that line.
+  for (int i = 0; i < model::kPointCount; ++i) {
+    const double r = fromCentre(f.x[i], f.y[i]);
+    const QPointF p(f.x[i], f.y[i]);
+    const QLineF& join = offCircle[0];
+    const double alongJoin =
+        std::abs((join.dx() * (p.y() - join.y1()) - join.dy() * (p.x() - join.x1())) / join.length());
+    EXPECT_TRUE(std::abs(r - outer) <= 2 || std::abs(r - inner) <= 2 || alongJoin <= 1) << i;
+  }
+}
+
+TEST(Trace, WhatCountsAsInk) {
+  const auto squares = [](QPainter& p) {
+    p.fillRect(QRect(20, 20, 60, 60), QColor(60, 60, 60));
+    p.fillRect(QRect(120, 20, 60, 60), QColor(160, 160, 160));
+  };
+  const struct {
+    const char* name;
+    QImage image;
+    shapes::TraceOptions options;
+    QRectF bounds;  // of everything traced
+    size_t strokes;
+  } cases[] = {
+      {"dark on light", picture(200, 100, Qt::white, disc({100, 50}, 40)), {}, {60, 10, 80, 80}, 1},
+      {"light on dark, inverted",
+       picture(200, 100, Qt::black, disc({100, 50}, 40, Qt::white)),
+       {-1, true},
+       {60, 10, 80, 80},
+       1},
+      // Without inversion the dark ground is the ink: the frame and its hole.
+      {"light on dark",
+       picture(200, 100, Qt::black, disc({100, 50}, 40, Qt::white)),
+       {},
+       {0, 0, 200, 100},
+       2},
+      // Transparent pixels are background whatever colour they carry.
+      {"transparent black ground",
+       picture(200, 100, Qt::transparent, disc({100, 50}, 40, Qt::black)),
+       {},
+       {60, 10, 80, 80},
+       1},
+      {"transparent ground, inverted",
+       picture(200, 100, QColor(255, 255, 255, 0), disc({100, 50}, 40, Qt::white)),
+       {-1, true},
+       {60, 10, 80, 80},
+       1},
+      {"low threshold takes the dark square",
+       picture(200, 100, Qt::white, squares),
+       {100},
+       {20, 20, 60, 60},
+       1},
+      {"high threshold takes both", picture(200, 100, Qt::white, squares), {200}, {20, 20, 160, 60}, 2},
+      {"grey picture",
+       picture(200, 100, Qt::white, disc({100, 50}, 40), QImage::Format_Grayscale8),
+       {},
+       {60, 10, 80, 80},
+       1},
+      {"specks are left out",
+       picture(200, 100, Qt::white,
+               [](QPainter& p) {
+                 disc({100, 50}, 40)(p);
+                 p.fillRect(QRect(5, 5, 1, 1), Qt::black);
+               }),
+       {},
+       {60, 10, 80, 80},
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const shapes::TraceResult t = shapes::traceImage(c.image, c.options);
+    ASSERT_TRUE(t.ok) << t.error.toStdString();
+    EXPECT_EQ(t.drawing.size(), c.strokes);
+    const QRectF box = boundsOf(t.drawing);
+    EXPECT_NEAR(box.left(), c.bounds.left(), 1.0);
+    EXPECT_NEAR(box.top(), c.bounds.top(), 1.0);
+    EXPECT_NEAR(box.right(), c.bounds.right(), 1.0);
+    EXPECT_NEAR(box.bottom(), c.bounds.bottom(), 1.0);
+  }
+}
+
+TEST(Trace, LargePictureIsScaledDownAndTracedInItsOwnPixels) {
+  const QImage wide = picture(6000, 1000, Qt::white, disc({4500, 500}, 400), QImage::Format_RGB32);
+  const shapes::TraceResult t = shapes::traceImage(wide);
+  ASSERT_TRUE(t.ok) << t.error.toStdString();
+  const QRectF box = boundsOf(t.drawing);
+  // One traced pixel is about three of the picture's.
+  EXPECT_NEAR(box.left(), 4100, 4);
+  EXPECT_NEAR(box.right(), 4900, 4);
+  EXPECT_NEAR(box.top(), 100, 4);
+  EXPECT_NEAR(box.bottom(), 900, 4);
+}
+
+TEST(Trace, NothingToTraceIsAnError) {
+  const struct {
+    const char* name;
+    QImage image;
+    shapes::TraceOptions options;
+  } cases[] = {
+      {"no picture", QImage(), {}},
+      {"all white", picture(50, 50, Qt::white, [](QPainter&) {}), {}},
+      {"all black", picture(50, 50, Qt::black, [](QPainter&) {}), {}},
+      {"all grey, inverted", picture(50, 50, Qt::gray, [](QPainter&) {}), {-1, true}},
+      {"all transparent", picture(50, 50, Qt::transparent, [](QPainter&) {}), {}},
+      {"one pixel", picture(1, 1, Qt::black, [](QPainter&) {}), {}},
+      {"threshold below every pixel", picture(50, 50, Qt::white, disc({25, 25}, 10)), {0}},
+      {"threshold out of range", picture(50, 50, Qt::white, disc({25, 25}, 10)), {256}},
+      {"only specks",
+       picture(2000, 2000, Qt::white, [](QPainter& p) { p.fillRect(QRect(100, 100, 2, 2), Qt::black); }),
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const shapes::TraceResult t = shapes::traceImage(c.image, c.options);
+    EXPECT_FALSE(t.ok);
+    EXPECT_FALSE(t.error.isEmpty());
+    EXPECT_TRUE(t.drawing.empty());
+  }
+}
+
+}  // namespace
