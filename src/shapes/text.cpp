@@ -149,11 +149,15 @@ bool layOutOutline(const QList<std::u32string>& lines, const QString& family, Te
 
 TextDrawing textDrawing(const QString& text, const QString& font) {
   TextDrawing out;
-  const QList<std::u32string> lines = splitLines(text);
   if (text.trimmed().isEmpty()) {
     out.error = QStringLiteral("Текст пуст");
     return out;
   }
+  if (text.size() > kMaxTextLength) {
+    out.error = QStringLiteral("Текст длиннее %1 знаков: 256 точек его не покажут").arg(kMaxTextLength);
+    return out;
+  }
+  const QList<std::u32string> lines = splitLines(text);
   const QString name = font.isEmpty() ? kDefaultTextFont : font;
   QList<char32_t> missing;
   const bool laidOut = name.startsWith(kHersheyPrefix)

@@ -27,8 +27,13 @@ struct TextDrawing {
   double capHeight = 0;
 };
 
+// Longer texts are refused: 256 points could not show them, and laying
+// them out would only keep the caller waiting.
+inline constexpr int kMaxTextLength = 1000;
+
 // Lays out `text` ("\n" between lines) in `font`. An empty text, one with
-// nothing the font can draw, and a font that does not exist are errors.
+// nothing the font can draw, a text over kMaxTextLength characters and a
+// font that does not exist are errors.
 TextDrawing textDrawing(const QString& text, const QString& font = kDefaultTextFont);
 
 struct TextFigure {

@@ -194,6 +194,10 @@ TEST(Text, NothingToDrawIsAnError) {
     EXPECT_FALSE(f.ok);
     EXPECT_TRUE(f.error.contains(QString::fromUtf8(c.mentions))) << f.error.toStdString();
   }
+  // A pasted page is refused at once rather than laid out.
+  const QString page(shapes::kMaxTextLength + 1, QLatin1Char('A'));
+  EXPECT_FALSE(shapes::textFigure(page).ok);
+  EXPECT_TRUE(shapes::textFigure(page.left(shapes::kMaxTextLength)).ok);
 }
 
 TEST(Text, EveryRussianLetterHasAGlyphOfItsOwn) {
