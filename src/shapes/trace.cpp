@@ -101,6 +101,31 @@ int otsuThreshold(const std::array<std::uint64_t, 256>& histogram) {
   return split + 1;
 }
 
+std::array<std::uint64_t, 256> histogramOf(const GreyImage& grey) {
+  std::array<std::uint64_t, 256> histogram{};
+  for (std::uint8_t v : grey.pixels) ++histogram[v];
+  return histogram;
+}
+
+// Whether most of the picture's edge is darker than the threshold: a
+// light picture on a dark ground.
+bool darkGround(const GreyImage& grey, int threshold) {
+  size_t dark = 0, edge = 0;
+  auto count = [&](int x, int y) {
+    dark += grey.pixels[size_t(y) * grey.width + x] < threshold;
+    ++edge;
+  };
+  for (int x = 0; x < grey.width; ++x) {
+    count(x, 0);
+    if (grey.height > 1) count(x, grey.height - 1);
+  }
+  for (int y = 1; y + 1 < grey.height; ++y) {
+    count(0, y);
+    if (grey.width > 1) count(grey.width - 1, y);
+  }
+  return dark * 2 > edge;
+}
+
 struct BitmapDeleter {
   void operator()(potrace_bitmap_t* b) const {
     if (b) std::free(b->map);
@@ -155,19 +180,22 @@ TraceResult traceImage(const QImage& image, const TraceOptions& options) {
     return result;
   }
   // What is not traced is background, so transparency joins it.
-  const GreyImage grey = toGrey(image, options.invert ? 0 : 255);
-
-  std::array<std::uint64_t, 256> histogram{};
-  for (std::uint8_t v : grey.pixels) ++histogram[v];
-  int threshold = options.threshold;
+  bool invert = options.invert;
+  GreyImage grey = toGrey(image, invert ? 0 : 255);
+  int threshold = options.threshold < 0 ? otsuThreshold(histogramOf(grey)) : options.threshold;
   if (threshold < 0) {
-    threshold = otsuThreshold(histogram);
-    if (threshold < 0) {
-      result.error = QStringLiteral("Обводить нечего: картинка вся одного цвета");
-      return result;
+    result.error = QStringLiteral("Обводить нечего: картинка вся одного цвета");
+    return result;
+  }
+  if (options.invertDarkGround && !invert && darkGround(grey, threshold)) {
+    invert = true;
+    if (image.hasAlphaChannel()) {
+      grey = toGrey(image, 0);
+      if (options.threshold < 0) threshold = std::max(0, otsuThreshold(histogramOf(grey)));
     }
   }
   result.threshold = threshold;
+  result.inverted = invert;
 
   std::unique_ptr<potrace_bitmap_t, BitmapDeleter> bitmap(new potrace_bitmap_t{});
   bitmap->w = grey.width;
@@ -184,7 +212,7 @@ TraceResult traceImage(const QImage& image, const TraceOptions& options) {
     const std::uint8_t* line = grey.pixels.data() + size_t(y) * grey.width;
     potrace_word* words = bitmap->map + size_t(y) * bitmap->dy;
     for (int x = 0; x < grey.width; ++x) {
-      if ((line[x] < threshold) == options.invert) continue;
+      if ((line[x] < threshold) == invert) continue;
       words[x / kWordBits] |= potrace_word(1) << (kWordBits - 1 - x % kWordBits);
       ++ink;
     }
@@ -223,6 +251,16 @@ TraceResult traceImage(const QImage& image, const TraceOptions& options) {
   }
   result.ok = true;
   return result;
+}
+
+Drawing mapDrawing(const Drawing& drawing, const QRectF& from, const QRectF& to) {
+  const double sx = from.width() != 0 ? to.width() / from.width() : 0;
+  const double sy = from.height() != 0 ? to.height() / from.height() : 0;
+  Drawing out = drawing;
+  for (Stroke& s : out)
+    for (QPointF& p : s.points)
+      p = QPointF(to.left() + (p.x() - from.left()) * sx, to.top() + (p.y() - from.top()) * sy);
+  return out;
 }
 
 }  // namespace laserpic::shapes

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRectF>
 #include <QString>
 
 #include "shapes/drawing.h"
@@ -13,6 +14,9 @@ struct TraceOptions {
   int threshold = -1;
   // Trace the light pixels instead, for light-on-dark pictures.
   bool invert = false;
+  // Trace the light pixels when most of the picture's edge is dark, so that
+  // a light-on-dark picture needs no choice.
+  bool invertDarkGround = false;
 };
 
 struct TraceResult {
@@ -21,7 +25,8 @@ struct TraceResult {
   // Every outline and every hole as a closed stroke, in pixels of the
   // given image, Y down.
   Drawing drawing;
-  int threshold = 0;  // the threshold used
+  int threshold = 0;      // the threshold used
+  bool inverted = false;  // whether the light pixels were traced
 };
 
 // A picture larger than this on a side is scaled down before tracing, which
@@ -32,5 +37,9 @@ inline constexpr int kTraceLargestSide = 2048;
 // background), thresholded, traced into curves with specks left out, and
 // the curves flattened. A picture with nothing to trace is an error.
 TraceResult traceImage(const QImage& image, const TraceOptions& options = {});
+
+// Moves a drawing from one rectangle onto another, each axis stretched on
+// its own: a trace in picture pixels onto where the picture is shown.
+Drawing mapDrawing(const Drawing& drawing, const QRectF& from, const QRectF& to);
 
 }  // namespace laserpic::shapes
