@@ -51,6 +51,7 @@ void TBaseForm::SpeedButtonLoadPictureClick() {
     return;
   }
   ImageDraw->setPicture(loaded.image);
+  mPictureLoaded = true;
   ImageDraw->setVisible(true);
   SpeedButtonPicVisible->setChecked(true);
   SpeedButtonWeb->setChecked(false);

@@ -29,6 +29,7 @@ TBaseForm::TBaseForm(model::FigureModel& model, QWidget* parent)
   connectEditing();
   connectFileCommands();
   connectBackground();
+  connectWords();
   FormCreate();
 }
 

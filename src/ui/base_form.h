@@ -25,6 +25,7 @@ class ShapeBox;
 class TAboutForm;
 class TTxComForm;
 class TProgForm;
+class TTextForm;
 
 // The editor window. Handlers are grouped by the file that implements them:
 //   base_form.cpp        window events, view options, undo, the redraw
@@ -33,6 +34,7 @@ class TProgForm;
 //   base_editing.cpp     mouse on the drawing area, point list commands
 //   base_file.cpp        picture files, close question
 //   base_background.cpp  tracing background picture
+//   base_words.cpp       figures from text and from the background picture
 class TBaseForm : public QWidget {
   Q_OBJECT
 
@@ -90,6 +92,10 @@ class TBaseForm : public QWidget {
   void ScrollBarRazmXChange();
   void ScrollBarRazmYChange();
   void CheckBoxTogezClick();
+
+  // Figures from text and from the background picture (base_words.cpp).
+  void SpeedButtonTextClick();
+  void SpeedButtonTraceClick();
 
   // Mouse on the drawing area and point list commands (base_editing.cpp).
   void PaintBoxDrawMouseDown(Qt::MouseButton Button, int X, int Y);
@@ -228,12 +234,13 @@ class TBaseForm : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
-  void createControls();      // base_layout.cpp
-  void connectHandlers();     // base_form.cpp
-  void connectGenerators();   // base_generators.cpp
-  void connectEditing();      // base_editing.cpp
-  void connectFileCommands(); // base_file.cpp
-  void connectBackground();   // base_background.cpp
+  void createControls();       // base_layout.cpp
+  void connectHandlers();      // base_form.cpp
+  void connectGenerators();    // base_generators.cpp
+  void connectEditing();       // base_editing.cpp
+  void connectFileCommands();  // base_file.cpp
+  void connectBackground();    // base_background.cpp
+  void connectWords();         // base_words.cpp
 
   model::FigureModel& mModel;
   TAboutForm* mAboutForm = nullptr;
@@ -261,6 +268,14 @@ class TBaseForm : public QWidget {
 
   // ---- State of the background picture (base_background.cpp). ----
   QString mPictureDialogFileName;
+  bool mPictureLoaded = false;  // the sample shown before any load does not count
+
+  // ---- Figures from text and from the background picture (base_words.cpp). ----
+  QToolButton* SpeedButtonText = nullptr;
+  QToolButton* SpeedButtonTrace = nullptr;
+  TTextForm* mTextForm = nullptr;  // kept for the run, so the text stays
+  // Puts a new figure in place of the old one, as every figure command does.
+  void replaceFigure(const model::PointArray& x, const model::PointArray& y);
 };
 
 }  // namespace laserpic::ui

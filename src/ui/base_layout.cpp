@@ -202,6 +202,12 @@ void TBaseForm::createControls() {
   ComboBoxLenght->setEditText(QStringLiteral("Длинна фигуры"));
   ComboBoxLenght->hide();
 
+  // Pictures from words and from the background picture, in the free room
+  // before the colour list (the hidden list above draws nothing there).
+  SpeedButtonText = toolButton(this, "SpeedButtonText", 600, 0, QStringLiteral("Текст (Ctrl+T)"));
+  SpeedButtonTrace =
+      toolButton(this, "SpeedButtonTrace", 624, 0, QStringLiteral("Обвести фон (Ctrl+Shift+T)"));
+
   ColorBoxShapeView = new QComboBox(this);
   ColorBoxShapeView->setObjectName(QStringLiteral("ColorBoxShapeView"));
   ColorBoxShapeView->setGeometry(712, 0, 41, 22);

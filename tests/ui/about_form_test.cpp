@@ -142,7 +142,7 @@ TEST(Glyphs, AllPicturesDiffer) {
     contents << f.readAll();
   }
   EXPECT_EQ(contents.size(), names.size());
-  EXPECT_EQ(names.size(), 32);
+  EXPECT_EQ(names.size(), 34);
 }
 
 }  // namespace

@@ -1,0 +1,75 @@
+// Figures from text and from the background picture.
+#include <QGuiApplication>
+#include <QShortcut>
+#include <QToolButton>
+
+#include "base_form.h"
+#include "shapes/fitter.h"
+#include "shapes/trace.h"
+#include "surfaces.h"
+#include "text_form.h"
+#include "user_prompts.h"
+
+namespace laserpic::ui {
+namespace {
+
+const QString kTraceTitle = QStringLiteral("Обвести фон");
+
+}  // namespace
+
+void TBaseForm::connectWords() {
+  mTextForm = new TTextForm(this);
+  connect(SpeedButtonText, &QToolButton::clicked, this, [this] { SpeedButtonTextClick(); });
+  connect(SpeedButtonTrace, &QToolButton::clicked, this, [this] { SpeedButtonTraceClick(); });
+  // The shortcuts belong to this window: they are dead while another window
+  // is open over it, and the input block of a transfer swallows them too.
+  auto* text = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), this);
+  connect(text, &QShortcut::activated, this, [this] { SpeedButtonTextClick(); });
+  auto* trace = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), this);
+  connect(trace, &QShortcut::activated, this, [this] { SpeedButtonTraceClick(); });
+}
+
+void TBaseForm::replaceFigure(const model::PointArray& x, const model::PointArray& y) {
+  ToUndo();
+  mModel.PicX = x;
+  mModel.PicY = y;
+  FullReturn(1);
+}
+
+void TBaseForm::SpeedButtonTextClick() {
+  if (mTextForm->exec() != QDialog::Accepted || !mTextForm->figure().ok) return;
+  replaceFigure(mTextForm->figure().fit.x, mTextForm->figure().fit.y);
+}
+
+// The trace lands where the picture is shown: its pixels go onto the
+// picture's bounds, and the drawing area shows field unit x at pixel 2x.
+void TBaseForm::SpeedButtonTraceClick() {
+  if (!mPictureLoaded) {
+    prompts().message(
+        this, PromptIcon::Warning, kTraceTitle,
+        QStringLiteral("Нет картинки-подложки: сначала вставьте картинку, которую нужно обвести"));
+    return;
+  }
+  const QImage& picture = ImageDraw->picture();
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  shapes::TraceOptions options;
+  options.invertDarkGround = true;
+  const shapes::TraceResult traced = shapes::traceImage(picture, options);
+  QGuiApplication::restoreOverrideCursor();
+  if (!traced.ok) {
+    ShowError(traced.error);
+    return;
+  }
+  const QRect shown = ImageDraw->geometry().translated(-PaintBoxDraw->pos());
+  const QRectF field(shown.x() / 2.0, shown.y() / 2.0, shown.width() / 2.0, shown.height() / 2.0);
+  const shapes::FitResult fit =
+      shapes::fitDrawing(shapes::mapDrawing(traced.drawing, QRectF(QPointF(0, 0), picture.size()), field),
+                         shapes::Placement::Keep);
+  if (!fit.ok) {
+    ShowError(fit.error);
+    return;
+  }
+  replaceFigure(fit.x, fit.y);
+}
+
+}  // namespace laserpic::ui

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cmath>
+#include <functional>
+
+#include "shapes/text.h"
+#include "support/scripted_prompts.h"
+#include "support/temp_files.h"
+#include "ui/base_form.h"
+#include "ui/text_form.h"
+#include "ui/txcom_form.h"
+
+using namespace laserpic;
+
+namespace {
+
+// A black disc of radius 80 in the middle of a white 200 x 200 picture.
+QByteArray discPicture() {
+  QImage image(200, 200, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    p.drawEllipse(QPointF(100, 100), 80, 80);
+  }
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "bmp");
+  return bytes;
+}
+
+class WordsWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  }
+
+  QToolButton* button(const char* name) {
+    auto* b = form.findChild<QToolButton*>(QString::fromLatin1(name));
+    EXPECT_NE(b, nullptr) << name;
+    return b;
+  }
+
+  // Shortcuts reach the active window only.
+  void activate() {
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  }
+
+  // Starts unmodified, so that a command's own marking shows.
+  void markSaved() {
+    QTest::mouseClick(button("SpeedButtonUndo"), Qt::LeftButton);
+    ASSERT_FALSE(button("SpeedButtonUndo")->isEnabled());
+  }
+
+  void loadDisc() {
+    prompts.fileNames = {fakes::writeTestFile(dir, QStringLiteral("disc.bmp"), discPicture())};
+    QTest::mouseClick(button("SpeedButtonLoadPicture"), Qt::LeftButton);
+    ASSERT_TRUE(prompts.messages.empty());
+  }
+
+  // Answers the next modal window with `act` once it is open; tells
+  // whether one opened.
+  bool whenModal(const std::function<void(QWidget*)>& act, const std::function<void()>& open) {
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+      if (QWidget* w = QApplication::activeModalWidget()) {
+        opened = true;
+        act(w);
+      }
+    });
+    open();
+    QApplication::processEvents();
+    return opened;
+  }
+
+  static void typeAndAccept(QWidget* window, const QString& text) {
+    auto* memo = window->findChild<QPlainTextEdit*>(QStringLiteral("MemoText"));
+    memo->selectAll();
+    memo->insertPlainText(text);
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("ButtonOk")), Qt::LeftButton);
+  }
+
+  QTemporaryDir dir;
+  fakes::ScriptedPrompts prompts;
+  model::FigureModel model;
+  ui::TBaseForm form{model};
+};
+
+TEST_F(WordsWindowTest, ButtonsSitInTheFreeRoomOfTheToolRow) {
+  const struct {
+    const char* name;
+    QRect place;
+    const char* hint;
+  } cases[] = {
+      {"SpeedButtonText", QRect(600, 0, 23, 22), "Текст (Ctrl+T)"},
+      {"SpeedButtonTrace", QRect(624, 0, 23, 22), "Обвести фон (Ctrl+Shift+T)"},
+  };
+  for (const auto& c : cases) {
+    QToolButton* b = button(c.name);
+    EXPECT_EQ(b->geometry(), c.place);
+    EXPECT_EQ(b->toolTip(), QString::fromUtf8(c.hint));
+    EXPECT_FALSE(b->icon().isNull());
+  }
+}
+
+TEST_F(WordsWindowTest, TextReplacesTheFigureAfterTheUndoSnapshot) {
+  markSaved();
+  const model::PointArray before = model.PicX;
+
+  // Cancel leaves everything as it was.
+  EXPECT_TRUE(whenModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); },
+                        [&] { QTest::mouseClick(button("SpeedButtonText"), Qt::LeftButton); }));
+  EXPECT_EQ(model.PicX, before);
+  EXPECT_FALSE(button("SpeedButtonUndo")->isEnabled());
+
+  const int redraws = form.fullRedrawCount();
+  EXPECT_TRUE(whenModal([](QWidget* w) { typeAndAccept(w, QStringLiteral("O")); },
+                        [&] { QTest::mouseClick(button("SpeedButtonText"), Qt::LeftButton); }));
+  const shapes::TextFigure expected = shapes::textFigure(QStringLiteral("O"));
+  EXPECT_EQ(model.PicX, expected.fit.x);
+  EXPECT_EQ(model.PicY, expected.fit.y);
+  EXPECT_EQ(model.UndoX, before);
+  EXPECT_TRUE(button("SpeedButtonUndo")->isEnabled());
+  EXPECT_GT(form.fullRedrawCount(), redraws);
+
+  QTest::mouseClick(button("SpeedButtonUndo"), Qt::LeftButton);
+  EXPECT_EQ(model.PicX, before);
+}
+
+TEST_F(WordsWindowTest, TraceWithoutAPictureOnlySaysSo) {
+  markSaved();
+  const model::PointArray before = model.PicX;
+  // The sample picture that shows before any load is not the user's.
+  QTest::mouseClick(button("SpeedButtonPicVisible"), Qt::LeftButton);
+  QTest::mouseClick(button("SpeedButtonTrace"), Qt::LeftButton);
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_TRUE(prompts.messages[0].text.contains(QStringLiteral("картинк")));
+  EXPECT_EQ(model.PicX, before);
+  EXPECT_FALSE(button("SpeedButtonUndo")->isEnabled());
+}
+
+TEST_F(WordsWindowTest, TraceLandsWhereThePictureIsShown) {
+  loadDisc();
+  const struct {
+    const char* name;
+    int sliderX;  // 0: the design bounds
+    QPointF centre;
+    double rx, ry;
+  } cases[] = {
+      // Bounds 48, 72, 385 x 433 stretch the disc into an ellipse.
+      {"design bounds", 0, {(48 - 8 + 192.5) / 2, (72 - 24 + 216.5) / 2}, 80 * 385 / 400.0, 80 * 433 / 400.0},
+      // 250 x 250 at 138, 161.
+      {"sized by the slider", 250, {(138 - 8 + 125) / 2.0, (161 - 24 + 125) / 2.0}, 50, 50},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.sliderX) form.findChild<QScrollBar*>(QStringLiteral("ScrollBarRazmX"))->setValue(c.sliderX);
+    markSaved();
+    const model::PointArray before = model.PicX;
+    QTest::mouseClick(button("SpeedButtonTrace"), Qt::LeftButton);
+    ASSERT_TRUE(prompts.messages.empty()) << prompts.messages.back().text.toStdString();
+    EXPECT_EQ(model.UndoX, before);
+    EXPECT_TRUE(button("SpeedButtonUndo")->isEnabled());
+    for (int i = 0; i < model::kPointCount; ++i) {
+      const double dx = (model.PicX[i] - c.centre.x()) / c.rx, dy = (model.PicY[i] - c.centre.y()) / c.ry;
+      // Within about a unit and a half of the ellipse.
+      EXPECT_NEAR(std::hypot(dx, dy), 1.0, 1.5 / std::min(c.rx, c.ry)) << i;
+    }
+  }
+}
+
+TEST_F(WordsWindowTest, ShortcutsDoWhatTheButtonsDoButNotDuringATransfer) {
+  loadDisc();
+  activate();
+  markSaved();
+
+  {
+    ui::TransferInputBlock noInput;
+    EXPECT_FALSE(whenModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); },
+                           [&] { QTest::keyClick(&form, Qt::Key_T, Qt::ControlModifier); }));
+    QTest::keyClick(&form, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(button("SpeedButtonUndo")->isEnabled());
+  }
+
+  EXPECT_TRUE(whenModal([](QWidget* w) { typeAndAccept(w, QStringLiteral("O")); },
+                        [&] { QTest::keyClick(&form, Qt::Key_T, Qt::ControlModifier); }));
+  EXPECT_EQ(model.PicX, shapes::textFigure(QStringLiteral("O")).fit.x);
+
+  activate();
+  const model::PointArray text = model.PicX;
+  QTest::keyClick(&form, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_NE(model.PicX, text);
+  EXPECT_EQ(model.UndoX, text);
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
+}  // namespace
