@@ -23,7 +23,7 @@ struct DecoderOptions {
   QString program;
   int timeoutMs = 10000;
   int cpuSeconds = 5;
-  qint64 memoryBytes = qint64(1024) * 1024 * 1024;
+  qint64 memoryBytes = qint64(768) * 1024 * 1024;  // a 100-megapixel bitmap needs about 420 MB
 };
 
 struct PictureResult {

@@ -38,6 +38,11 @@ PictureOpenDialog::PictureOpenDialog(QWidget* parent, const QString& caption, co
     mPending = path;
     mSettle.start(kSettleMs);
   });
+  // The picture chosen last time comes selected again; show it too.
+  if (QFileInfo(initialPath).isFile()) {
+    mPending = initialPath;
+    mSettle.start(kSettleMs);
+  }
 }
 
 PictureOpenDialog::~PictureOpenDialog() = default;

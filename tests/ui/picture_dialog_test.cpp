@@ -40,6 +40,12 @@ TEST_F(PictureDialogTest, ChosenPictureShowsSmall) {
   QTRY_VERIFY_WITH_TIMEOUT(!showsPicture() && mDialog.preview()->text().isEmpty(), 5000);
 }
 
+TEST_F(PictureDialogTest, PictureChosenLastTimeShowsAtOnce) {
+  const QString path = write("last.png", fixtures::encoded(fixtures::twoColours(), "png"));
+  ui::PictureOpenDialog reopened(nullptr, QString(), path, decoder::pictureDialogFilter());
+  QTRY_VERIFY_WITH_TIMEOUT(!reopened.preview()->pixmap().isNull(), 10000);
+}
+
 TEST_F(PictureDialogTest, UnreadablePictureSaysWhy) {
   emit mDialog.currentChanged(write("bad.jpg", QByteArray(100, 'x')));
   QTRY_VERIFY_WITH_TIMEOUT(mDialog.preview()->text().startsWith(QStringLiteral("Нет просмотра")), 10000);
