@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 namespace laserpic::fakes {
@@ -12,6 +13,7 @@ class ScopedEnvironment {
       : mName(name), mHad(qEnvironmentVariableIsSet(name)), mOld(qgetenv(name)) {
     qputenv(name, value);
   }
+  ScopedEnvironment(const char* name, const QString& value) : ScopedEnvironment(name, value.toLocal8Bit()) {}
   ~ScopedEnvironment() {
     if (mHad)
       qputenv(mName, mOld);
