@@ -5,7 +5,9 @@
 #include <QStringList>
 #include <QtEndian>
 
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 
 #include "decoder/metafile_convert.h"
