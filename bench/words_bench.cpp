@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <random>
 
 #include "shapes/fitter.h"
 #include "shapes/sample_pictures.h"
@@ -54,6 +55,25 @@ BENCHMARK(BM_TraceLogo)
     ->Args({1024, 0})
     ->Args({1024, 1})
     ->Unit(benchmark::kMillisecond);
+
+// The worst case: a picture of fine noise, which is traced at a lower
+// resolution.
+void BM_TraceNoise(benchmark::State& state) {
+  const int side = static_cast<int>(state.range(0));
+  QImage noise(side, side, QImage::Format_Grayscale8);
+  std::minstd_rand random(1);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) noise.scanLine(y)[x] = random() % 2 ? 0 : 255;
+  for (auto _ : state) {
+    const shapes::TraceResult t = shapes::traceImage(noise);
+    if (!t.ok) {
+      state.SkipWithError(t.error.toStdString().c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(shapes::fitDrawing(t.drawing, shapes::Placement::Fit).x.data());
+  }
+}
+BENCHMARK(BM_TraceNoise)->Arg(2048)->Unit(benchmark::kMillisecond);
 
 // Peak memory is measured in a fresh process (this program, started with
 // --trace-memory), so that nothing measured before counts.

@@ -19,8 +19,7 @@ constexpr double kFieldSpan = 251.0;
 // even a very wide picture is read in bounded memory.
 constexpr qint64 kBandBytes = 4 * 1024 * 1024;
 
-// The picture in grey, at most kTraceLargestSide on a side, transparent
-// pixels blended into the background.
+// The picture in grey, transparent pixels blended into the background.
 struct GreyImage {
   int width = 0;
   int height = 0;
@@ -29,9 +28,9 @@ struct GreyImage {
 
 // Averages every block of source pixels that falls on one grey pixel, a band
 // of rows at a time, so that memory stays bounded by the grey image.
-GreyImage toGrey(const QImage& image, std::uint8_t background) {
+GreyImage toGrey(const QImage& image, std::uint8_t background, int largestSide) {
   const int w = image.width(), h = image.height();
-  const double scale = std::min(1.0, double(kTraceLargestSide) / std::max(w, h));
+  const double scale = std::min(1.0, double(largestSide) / std::max(w, h));
   GreyImage grey;
   grey.width = std::max(1, static_cast<int>(std::lround(w * scale)));
   grey.height = std::max(1, static_cast<int>(std::lround(h * scale)));
@@ -141,6 +140,12 @@ struct StateDeleter {
 
 constexpr int kWordBits = static_cast<int>(sizeof(potrace_word) * 8);
 
+// Pictures with more edges than this are traced at a lower resolution;
+// a page of small print at full size has about 330 000.
+constexpr qint64 kMostEdges = 600000;
+// Never lower than this on the longer side.
+constexpr int kLeastSide = 256;
+
 // Curves become lines at most this far from them, in field units.
 constexpr double kFlatness = 0.2;
 
@@ -167,6 +172,65 @@ void flattenCurve(const potrace_curve_t& curve, double tolerance, QPointF scale,
   }
 }
 
+// The pixels to trace as potrace's bitmap, and how busy they are.
+struct Ink {
+  std::unique_ptr<potrace_bitmap_t, BitmapDeleter> bitmap;
+  qint64 edges = 0;  // neighbouring pixel pairs with ink on one side only
+  int threshold = 0;
+  bool inverted = false;
+  QString error;
+};
+
+Ink inkOf(const QImage& image, const TraceOptions& options, int largestSide) {
+  Ink out;
+  // What is not traced is background, so transparency joins it.
+  bool invert = options.invert;
+  GreyImage grey = toGrey(image, invert ? 0 : 255, largestSide);
+  int threshold = options.threshold < 0 ? otsuThreshold(histogramOf(grey)) : options.threshold;
+  if (threshold < 0) {
+    out.error = QStringLiteral("Обводить нечего: картинка вся одного цвета");
+    return out;
+  }
+  if (options.invertDarkGround && !invert && darkGround(grey, threshold)) {
+    invert = true;
+    if (image.hasAlphaChannel()) {
+      grey = toGrey(image, 0, largestSide);
+      if (options.threshold < 0) threshold = std::max(0, otsuThreshold(histogramOf(grey)));
+    }
+  }
+  out.threshold = threshold;
+  out.inverted = invert;
+
+  out.bitmap.reset(new potrace_bitmap_t{});
+  potrace_bitmap_t& b = *out.bitmap;
+  b.w = grey.width;
+  b.h = grey.height;
+  b.dy = (grey.width + kWordBits - 1) / kWordBits;
+  b.map = static_cast<potrace_word*>(std::calloc(size_t(b.dy) * grey.height, sizeof(potrace_word)));
+  if (!b.map) {
+    out.error = QStringLiteral("Не хватило памяти, чтобы обвести картинку");
+    return out;
+  }
+  size_t inked = 0;
+  std::vector<char> above(grey.width, 0), here(grey.width, 0);
+  for (int y = 0; y < grey.height; ++y) {
+    const std::uint8_t* line = grey.pixels.data() + size_t(y) * grey.width;
+    potrace_word* words = b.map + size_t(y) * b.dy;
+    for (int x = 0; x < grey.width; ++x) {
+      here[x] = (line[x] < threshold) != invert;
+      if (x > 0) out.edges += here[x] != here[x - 1];
+      if (y > 0) out.edges += here[x] != above[x];
+      if (!here[x]) continue;
+      words[x / kWordBits] |= potrace_word(1) << (kWordBits - 1 - x % kWordBits);
+      ++inked;
+    }
+    std::swap(above, here);
+  }
+  if (inked == 0 || inked == grey.pixels.size())
+    out.error = QStringLiteral("Обводить нечего: при пороге %1 картинка вся одного цвета").arg(threshold);
+  return out;
+}
+
 }  // namespace
 
 TraceResult traceImage(const QImage& image, const TraceOptions& options) {
@@ -179,48 +243,24 @@ TraceResult traceImage(const QImage& image, const TraceOptions& options) {
     result.error = QStringLiteral("Порог должен быть от 0 до 255");
     return result;
   }
-  // What is not traced is background, so transparency joins it.
-  bool invert = options.invert;
-  GreyImage grey = toGrey(image, invert ? 0 : 255);
-  int threshold = options.threshold < 0 ? otsuThreshold(histogramOf(grey)) : options.threshold;
-  if (threshold < 0) {
-    result.error = QStringLiteral("Обводить нечего: картинка вся одного цвета");
-    return result;
-  }
-  if (options.invertDarkGround && !invert && darkGround(grey, threshold)) {
-    invert = true;
-    if (image.hasAlphaChannel()) {
-      grey = toGrey(image, 0);
-      if (options.threshold < 0) threshold = std::max(0, otsuThreshold(histogramOf(grey)));
+  // A busy picture (a photo, a fine pattern) is traced at a lower
+  // resolution, where it has fewer edges: tracing time grows with them,
+  // and 256 points could not follow them anyway.
+  Ink ink;
+  int side = kTraceLargestSide;
+  for (bool reduced = false;; reduced = true) {
+    ink = inkOf(image, options, side);
+    if (!ink.error.isEmpty()) {
+      // Only a fine pattern turns into one flat colour when made smaller.
+      result.error = reduced ? QStringLiteral("Обводить нечего: на картинке только мелкий узор") : ink.error;
+      return result;
     }
+    const int longer = std::max(ink.bitmap->w, ink.bitmap->h);
+    if (ink.edges <= kMostEdges || longer <= kLeastSide) break;
+    side = longer / 2;
   }
-  result.threshold = threshold;
-  result.inverted = invert;
-
-  std::unique_ptr<potrace_bitmap_t, BitmapDeleter> bitmap(new potrace_bitmap_t{});
-  bitmap->w = grey.width;
-  bitmap->h = grey.height;
-  bitmap->dy = (grey.width + kWordBits - 1) / kWordBits;
-  bitmap->map =
-      static_cast<potrace_word*>(std::calloc(size_t(bitmap->dy) * grey.height, sizeof(potrace_word)));
-  if (!bitmap->map) {
-    result.error = QStringLiteral("Не хватило памяти, чтобы обвести картинку");
-    return result;
-  }
-  size_t ink = 0;
-  for (int y = 0; y < grey.height; ++y) {
-    const std::uint8_t* line = grey.pixels.data() + size_t(y) * grey.width;
-    potrace_word* words = bitmap->map + size_t(y) * bitmap->dy;
-    for (int x = 0; x < grey.width; ++x) {
-      if ((line[x] < threshold) == invert) continue;
-      words[x / kWordBits] |= potrace_word(1) << (kWordBits - 1 - x % kWordBits);
-      ++ink;
-    }
-  }
-  if (ink == 0 || ink == grey.pixels.size()) {
-    result.error = QStringLiteral("Обводить нечего: при пороге %1 картинка вся одного цвета").arg(threshold);
-    return result;
-  }
+  result.threshold = ink.threshold;
+  result.inverted = ink.inverted;
 
   std::unique_ptr<potrace_param_t, ParamDeleter> param(potrace_param_default());
   if (!param) {
@@ -228,16 +268,16 @@ TraceResult traceImage(const QImage& image, const TraceOptions& options) {
     return result;
   }
   // Specks smaller than a field unit square could not be seen on the device.
-  const double unit = std::max(grey.width, grey.height) / kFieldSpan;
+  const double unit = std::max(ink.bitmap->w, ink.bitmap->h) / kFieldSpan;
   param->turdsize = std::max(2, static_cast<int>(unit * unit));
-  std::unique_ptr<potrace_state_t, StateDeleter> state(potrace_trace(param.get(), bitmap.get()));
+  std::unique_ptr<potrace_state_t, StateDeleter> state(potrace_trace(param.get(), ink.bitmap.get()));
   if (!state || state->status != POTRACE_STATUS_OK) {
     result.error = QStringLiteral("Не хватило памяти, чтобы обвести картинку");
     return result;
   }
 
   // Back to pixels of the picture as given.
-  const QPointF scale(double(image.width()) / grey.width, double(image.height()) / grey.height);
+  const QPointF scale(double(image.width()) / ink.bitmap->w, double(image.height()) / ink.bitmap->h);
   for (const potrace_path_t* p = state->plist; p; p = p->next) {
     if (p->curve.n <= 0) continue;
     Stroke s;

@@ -199,6 +199,14 @@ TEST(Trace, NothingToTraceIsAnError) {
       {"one pixel", picture(1, 1, Qt::black, [](QPainter&) {}), {}},
       {"threshold below every pixel", picture(50, 50, Qt::white, disc({25, 25}, 10)), {0}},
       {"threshold out of range", picture(50, 50, Qt::white, disc({25, 25}, 10)), {256}},
+      // Too busy to trace at full size, one flat grey at half size.
+      {"a pixel checkerboard",
+       picture(1024, 1024, Qt::white,
+               [](QPainter& p) {
+                 for (int y = 0; y < 1024; ++y)
+                   for (int x = y % 2; x < 1024; x += 2) p.fillRect(QRect(x, y, 1, 1), Qt::black);
+               }),
+       {}},
       {"only specks",
        picture(2000, 2000, Qt::white, [](QPainter& p) { p.fillRect(QRect(100, 100, 2, 2), Qt::black); }),
        {}},
