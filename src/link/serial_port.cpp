@@ -152,23 +152,25 @@ class SerialDevicePort final : public DevicePort {
         wait.wake();
       });
     }
-    const bool inTime = wait.until([&] { return outcome.load() != Waiting; });
-    if (!inTime) {
+    // Still blocked at the deadline: give up on what is left.
+    const bool gaveUp = !wait.until([&] { return outcome.load() != Waiting; }) && outcome.load() == Waiting;
+    if (gaveUp) {
       noteProgress();
-      // Frees a blocked wait, and the port can close with nothing pending.
+      // Frees the blocked wait, which then reports success over the
+      // discarded bytes; only the count taken before counts.
       platform::discardQueued(handle);
     }
     if (waiter.joinable()) waiter.join();
 
-    if (outcome.load() == Sent) {
+    if (!gaveUp && outcome.load() == Sent) {
       mConfirmed = mHanded;
       reportProgress(mConfirmed);
       return {true, false, 0};
     }
-    if (inTime) noteProgress();
+    if (!gaveUp) noteProgress();
     platform::discardQueued(handle);
     mPort.clear(QSerialPort::Output);  // what Qt still holds after a cut-short write
-    return {false, !inTime, mHanded - mConfirmed};
+    return {false, gaveUp, mHanded - mConfirmed};
   }
 
   void close() override {
