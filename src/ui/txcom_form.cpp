@@ -100,7 +100,7 @@ void TTxComForm::createControls() {
                         {QStringLiteral("Com1"), QStringLiteral("Com2")}, 2);
   RadioGroupTx->setItemIndex(1);
   // The one free column that stays inside the window at both of its sizes.
-  mPortChoice = new PortChoice(RadioGroupTx, QRect(436, 35, 17, 24));
+  mPortChoice = new PortChoice(RadioGroupTx, QRect(435, 35, 16, 24));
 
   SpeedButtonBegTx =
       button(this, "SpeedButtonBegTx", QRect(304, 4, 129, 25), QStringLiteral("Начать передачу"));

@@ -266,8 +266,9 @@ TEST_F(TxComFormTest, StatusButtonOpensAndClosesTheLogArea) {
   QTest::mouseClick(c.status, Qt::LeftButton);
   EXPECT_EQ(form.frameGeometry().size(), QSize(460, 92));
   EXPECT_EQ(c.status->text(), QStringLiteral("Открыть Окно статуса"));
-  EXPECT_GT(c.invertX->x(), form.width() - 10);              // the inversion boxes now lie outside
-  EXPECT_LT(c.otherPort->geometry().right(), form.width());  // the other port stays within reach
+  EXPECT_GT(c.invertX->x(), form.width() - 10);  // the inversion boxes now lie outside
+  // The other port stays within reach, also inside a window frame 4 pixels wide.
+  EXPECT_LT(c.otherPort->geometry().right(), 460 - 2 * 4);
 
   // The size outlives closing and opening the window.
   form.hide();
