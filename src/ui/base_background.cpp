@@ -8,7 +8,7 @@
 #include "base_form.h"
 #include "decoder/decoder_client.h"
 #include "surfaces.h"
-#include "txcom_form.h"
+#include "transfer_input_block.h"
 #include "user_prompts.h"
 
 // The sample picture lives in a static library; pull its resource in explicitly.

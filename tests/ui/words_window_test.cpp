@@ -19,7 +19,7 @@
 #include "support/temp_files.h"
 #include "ui/base_form.h"
 #include "ui/text_form.h"
-#include "ui/txcom_form.h"
+#include "ui/transfer_input_block.h"
 
 using namespace laserpic;
 
