@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
 #include <map>
 #include <mutex>
 #include <optional>

@@ -201,7 +201,8 @@ TextFigure textFigure(const QString& text, const QString& font) {
 
 QString roughnessWarning(const FitResult& fit, double capHeight) {
   const double step = fit.walkLength / model::kPointCount;
-  if (!fit.ok || (step <= kRoughStep && step <= capHeight * kRoughStepPerLetter)) return {};
+  const bool smallLetters = capHeight > 0 && step > capHeight * kRoughStepPerLetter;
+  if (!fit.ok || (step <= kRoughStep && !smallLetters)) return {};
   const QLocale russian(QLocale::Russian);
   QString text = QStringLiteral("Линии слишком длинны для 256 точек: шаг между точками около %1 единиц поля")
                      .arg(russian.toString(step, 'f', 1));

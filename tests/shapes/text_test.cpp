@@ -249,4 +249,26 @@ TEST(Text, TooLittlePointsForTheTextIsAWarning) {
   }
 }
 
+TEST(Text, RoughnessOfAnyFigure) {
+  // Without a letter height only the length of the walk counts.
+  const auto walkOf = [](double length) {
+    shapes::FitResult fit;
+    fit.ok = true;
+    fit.walkLength = length;
+    return fit;
+  };
+  const struct {
+    double walk;
+    double capHeight;
+    bool rough;
+  } cases[] = {
+      {5.9 * 256, 0, false}, {6.1 * 256, 0, true}, {5 * 256, 40, false},
+      {5 * 256, 16, true},   {7 * 256, 100, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.walk);
+    EXPECT_EQ(!shapes::roughnessWarning(walkOf(c.walk), c.capHeight).isEmpty(), c.rough);
+  }
+}
+
 }  // namespace
