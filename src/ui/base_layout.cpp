@@ -86,33 +86,43 @@ void fillColorList(QComboBox* box) {
     const char* name;
     QColor color;
   } colors[] = {
-      {"Black", QColor(0, 0, 0)},          {"Maroon", QColor(128, 0, 0)},
-      {"Green", QColor(0, 128, 0)},        {"Olive", QColor(128, 128, 0)},
-      {"Navy", QColor(0, 0, 128)},         {"Purple", QColor(128, 0, 128)},
-      {"Teal", QColor(0, 128, 128)},       {"Gray", QColor(128, 128, 128)},
-      {"Silver", QColor(192, 192, 192)},   {"Red", QColor(255, 0, 0)},
-      {"Lime", QColor(0, 255, 0)},         {"Yellow", QColor(255, 255, 0)},
-      {"Blue", QColor(0, 0, 255)},         {"Fuchsia", QColor(255, 0, 255)},
-      {"Aqua", QColor(0, 255, 255)},       {"White", QColor(255, 255, 255)},
-      {"Money Green", QColor(192, 220, 192)}, {"Sky Blue", QColor(166, 202, 240)},
-      {"Cream", QColor(255, 251, 240)},    {"Medium Gray", QColor(160, 160, 164)},
+      {"Чёрный", QColor(0, 0, 0)},
+      {"Бордовый", QColor(128, 0, 0)},
+      {"Зелёный", QColor(0, 128, 0)},
+      {"Оливковый", QColor(128, 128, 0)},
+      {"Тёмно-синий", QColor(0, 0, 128)},
+      {"Фиолетовый", QColor(128, 0, 128)},
+      {"Сине-зелёный", QColor(0, 128, 128)},
+      {"Серый", QColor(128, 128, 128)},
+      {"Серебристый", QColor(192, 192, 192)},
+      {"Красный", QColor(255, 0, 0)},
+      {"Лаймовый", QColor(0, 255, 0)},
+      {"Жёлтый", QColor(255, 255, 0)},
+      {"Синий", QColor(0, 0, 255)},
+      {"Фуксия", QColor(255, 0, 255)},
+      {"Голубой", QColor(0, 255, 255)},
+      {"Белый", QColor(255, 255, 255)},
+      {"Светло-зелёный", QColor(192, 220, 192)},
+      {"Небесно-голубой", QColor(166, 202, 240)},
+      {"Кремовый", QColor(255, 251, 240)},
+      {"Серый средний", QColor(160, 160, 164)},
   };
-  for (const auto& c : colors) box->addItem(colorSwatch(c.color), QString::fromLatin1(c.name), c.color);
+  for (const auto& c : colors) box->addItem(colorSwatch(c.color), QString::fromUtf8(c.name), c.color);
   const QPalette pal = box->palette();
   const struct {
     const char* name;
     QPalette::ColorRole role;
   } system[] = {
-      {"Window", QPalette::Window},         {"Window Text", QPalette::WindowText},
-      {"Base", QPalette::Base},             {"Text", QPalette::Text},
-      {"Button Face", QPalette::Button},    {"Button Text", QPalette::ButtonText},
-      {"Highlight", QPalette::Highlight},   {"Highlight Text", QPalette::HighlightedText},
-      {"Shadow", QPalette::Shadow},         {"Light", QPalette::Light},
-      {"Dark", QPalette::Dark},             {"Info Background", QPalette::ToolTipBase},
+      {"Фон окна", QPalette::Window},     {"Текст окна", QPalette::WindowText},
+      {"Фон поля ввода", QPalette::Base}, {"Текст поля ввода", QPalette::Text},
+      {"Кнопка", QPalette::Button},       {"Текст кнопки", QPalette::ButtonText},
+      {"Выделение", QPalette::Highlight}, {"Выделенный текст", QPalette::HighlightedText},
+      {"Тень", QPalette::Shadow},         {"Светлый край", QPalette::Light},
+      {"Тёмный край", QPalette::Dark},    {"Фон подсказки", QPalette::ToolTipBase},
   };
   for (const auto& s : system) {
     const QColor color = pal.color(s.role);
-    box->addItem(colorSwatch(color), QString::fromLatin1(s.name), color);
+    box->addItem(colorSwatch(color), QString::fromUtf8(s.name), color);
   }
   box->setIconSize(QSize(16, 12));
   box->setCurrentIndex(0);
@@ -139,8 +149,7 @@ void TBaseForm::createControls() {
   SpeedButtonUstProgram = toolButton(this, "SpeedButtonUstProgram", 96, 0,
                                      QStringLiteral("Установить запрограммированную лазерную картинку"));
   SpeedButtonUstProgram->hide();
-  SpeedButtonUndo =
-      toolButton(this, "SpeedButtonUndo", 120, 0, QStringLiteral("вернуть прежнюю картинку"));
+  SpeedButtonUndo = toolButton(this, "SpeedButtonUndo", 120, 0, QStringLiteral("вернуть прежнюю картинку"));
 
   LabelPoint = label(this, "LabelPoint", 152, 8, QStringLiteral("LabelPoint"));
   {
@@ -176,8 +185,7 @@ void TBaseForm::createControls() {
   SpeedButton16 = toolButton(this, "SpeedButton16", 408, 0,
                              QStringLiteral("Вставить картинку из буфера в текущую сцену"));
   SpeedButton16->hide();
-  SpeedButton15 =
-      toolButton(this, "SpeedButton15", 432, 0, QStringLiteral("Копировать картинку в буфер"));
+  SpeedButton15 = toolButton(this, "SpeedButton15", 432, 0, QStringLiteral("Копировать картинку в буфер"));
   SpeedButton15->hide();
   SpeedButtonPicVisible = toolButton(this, "SpeedButtonPicVisible", 456, 0,
                                      QStringLiteral("включить - выключить  картинку"), true);
@@ -209,8 +217,8 @@ void TBaseForm::createControls() {
   ColorBoxShapeView->view()->setMinimumWidth(140);
   fillColorList(ColorBoxShapeView);
 
-  SpeedButtonTools = toolButton(this, "SpeedButtonTools", 752, 0,
-                                QStringLiteral("Дополнительные Опции "), true);
+  SpeedButtonTools =
+      toolButton(this, "SpeedButtonTools", 752, 0, QStringLiteral("Дополнительные Опции "), true);
   SpeedButtonAbout = toolButton(this, "SpeedButtonAbout", 773, 0, QStringLiteral("О программе"));
 
   // Work area, bottom to top: the background picture lies under the drawing
@@ -260,8 +268,8 @@ void TBaseForm::createControls() {
   int left = 16;
   for (const auto& f : figures) {
     const bool polygon = f.member == &TBaseForm::SpeedButtonTreug;
-    QToolButton* b = toolButton(GroupBoxMade, f.name, left, 24, QString::fromUtf8(f.hint), true,
-                                polygon ? 25 : 23);
+    QToolButton* b =
+        toolButton(GroupBoxMade, f.name, left, 24, QString::fromUtf8(f.hint), true, polygon ? 25 : 23);
     FigureButtons->addButton(b);
     this->*f.member = b;
     left += 24;

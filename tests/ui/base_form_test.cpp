@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -125,12 +126,19 @@ TEST_F(BaseFormTest, PreviewFieldColourRefusesLime) {
   }
 }
 
+TEST_F(BaseFormTest, ColourListIsInRussian) {
+  const QRegularExpression latin("[A-Za-z]");
+  for (int i = 0; i < form.ColorBoxShapeView->count(); ++i)
+    EXPECT_FALSE(form.ColorBoxShapeView->itemText(i).contains(latin)) << i;
+  EXPECT_EQ(form.ColorBoxShapeView->currentText(), QString("Чёрный"));
+}
+
 TEST_F(BaseFormTest, HalfToggleLimitsTheDrawingAreaOnly) {
   for (int i = 0; i < model::kPointCount; ++i) m.PicX[i] = static_cast<std::uint8_t>(i);
   form.SpeedButton128->setChecked(true);
   form.FullReturn(1);
   EXPECT_EQ(qAlpha(drawPixel(2 * 200, 2 * 127 - 1)), 0);  // point 200 not drawn
-  EXPECT_EQ(previewPixel(200, 127), kLime);              // but previewed
+  EXPECT_EQ(previewPixel(200, 127), kLime);               // but previewed
 }
 
 TEST_F(BaseFormTest, HotColourShowsAtTheNextRedraw) {
