@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QSettings>
 #include <QTranslator>
 
 #include "glyphs.h"
@@ -11,6 +12,12 @@
 namespace laserpic::ui {
 
 void setUpApplication() {
+  // The program keeps nothing between runs. Qt's file dialogs would store
+  // their last folder and history in the user's settings (and read them back
+  // at the next run); they are sent to a place that can never be created.
+  for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+    for (const auto scope : {QSettings::UserScope, QSettings::SystemScope})
+      QSettings::setPath(format, scope, QStringLiteral("/dev/null/laserpic-keeps-no-settings"));
   QApplication::setApplicationName(QStringLiteral("laserpic"));
   QApplication::setWindowIcon(programIcon());
   // Arial-like faces keep the captions inside the places the layouts give
