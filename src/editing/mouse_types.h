@@ -6,8 +6,7 @@
 
 namespace laserpic::editing {
 
-// The three buttons the drawing area knows; any further button counts as the
-// middle one.
+// The three buttons that edit on the drawing area.
 enum class MouseButton { Left, Right, Middle };
 
 // Cursor shapes the drawing area takes. The window maps them to its toolkit's.

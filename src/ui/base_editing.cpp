@@ -19,8 +19,8 @@
 namespace laserpic::ui {
 namespace {
 
-// Runs a callback at every press of any mouse button on a widget, each press
-// of a double click included, which a click signal cannot tell apart.
+// Runs a callback at every press of an editing button on a widget, each
+// press of a double click included, which a click signal cannot tell apart.
 class PressWatcher : public QObject {
  public:
   PressWatcher(QObject* parent, std::function<void(Qt::MouseButton)> onPress)
@@ -28,8 +28,10 @@ class PressWatcher : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
-      mOnPress(static_cast<QMouseEvent*>(event)->button());
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+      const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+      if (isEditingButton(button)) mOnPress(button);
+    }
     // The button still shows itself pressed.
     return QObject::eventFilter(watched, event);
   }

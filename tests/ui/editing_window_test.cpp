@@ -213,12 +213,15 @@ TEST(EditingWindow, MoveRedrawsOnlyWhenTheFigureChanged) {
 
 TEST(EditingWindow, ForwardCaptureDoesNotRestartARunningLabelTimer) {
   Editor e;
-  QTest::qWait(600);
+  QTimer* timer = e.form.TimerPointOff;
+  // Once the running timer has clearly started counting down, a restart
+  // would show as more time remaining.
+  ASSERT_TRUE(QTest::qWaitFor([timer] { return timer->remainingTime() < 1900; }, 5000));
+  const int remaining = timer->remainingTime();
   e.move(px(127, 127));
   EXPECT_EQ(e.form.LabelPoint->text(), QString("Точка 256"));
-  ASSERT_TRUE(e.form.TimerPointOff->isActive());
-  // A coarse timer may fire up to 5 % late, so allow for that.
-  EXPECT_LE(e.form.TimerPointOff->remainingTime(), 1600);
+  ASSERT_TRUE(timer->isActive());
+  EXPECT_LE(timer->remainingTime(), remaining);
 
   e.form.TimerPointOffTimer();
   EXPECT_EQ(e.form.LabelPoint->text(), QString("Точка ?"));
@@ -233,7 +236,7 @@ TEST(EditingWindow, ForwardCaptureDoesNotRestartARunningLabelTimer) {
   EXPECT_TRUE(e.form.TimerPointOff->isActive());
 }
 
-TEST(EditingWindow, RotateActsOnEveryPressOfAnyButton) {
+TEST(EditingWindow, RotateActsOnEveryPressOfAnEditingButton) {
   Editor e;
   for (int i = 0; i < 256; ++i) e.m.PicX[i] = static_cast<std::uint8_t>(i);
   e.pressButton(e.form.SpeedButtonRotatePoints, Qt::RightButton);
@@ -322,4 +325,45 @@ TEST(EditingWindow, SecondHalfIsRewrittenInTheSameMoveThatShiftedIt) {
   EXPECT_EQ(e.m.PicX[200], 205);
   EXPECT_EQ(e.m.LastX, e.m.PicX);
   e.release(Qt::LeftButton, px(23, 20));
+}
+
+// Side buttons (back, forward) do nothing: no undo snapshot, no end of a
+// drag, no area mode, no rotation, no click on any button.
+TEST(EditingWindow, SideButtonsDoNothing) {
+  for (const Qt::MouseButton side : {Qt::BackButton, Qt::ForwardButton}) {
+    SCOPED_TRACE(side == Qt::BackButton ? "back" : "forward");
+    Editor e;
+    for (int i = 0; i < 256; ++i) e.m.PicX[i] = static_cast<std::uint8_t>(i);
+    e.move(px(100, 127));  // the change tracking takes in the new figure
+    e.form.SpeedButtonUndo->setEnabled(false);
+    const model::FigureModel before = e.m;
+    const int redraws = e.form.fullRedrawCount();
+
+    e.press(side, px(100, 127));
+    e.release(side, px(100, 127));
+    QTest::mouseDClick(e.window(), side, {}, e.onArea(px(100, 127)));
+    for (QToolButton* b : e.form.findChildren<QToolButton*>()) {
+      if (!b->isVisible()) continue;
+      const bool down = b->isChecked();
+      e.pressButton(b, side);
+      EXPECT_EQ(b->isChecked(), down) << b->objectName().toStdString();
+    }
+    EXPECT_EQ(e.m.PicX, before.PicX);
+    EXPECT_EQ(e.m.UndoX, before.UndoX);
+    EXPECT_FALSE(e.form.SpeedButtonUndo->isEnabled());
+    EXPECT_EQ(e.m.State.AreaMode, 0);
+    EXPECT_EQ(e.m.State.CurrentPoint, model::kNoCurrentPoint);
+    EXPECT_EQ(e.form.fullRedrawCount(), redraws);
+
+    // A side press and release in the middle of a left drag leave it going.
+    e.press(Qt::LeftButton, px(100, 127));
+    const int captured = e.m.State.CapturedPoint;
+    ASSERT_LT(captured, 256);
+    e.press(side, px(100, 127));
+    e.release(side, px(100, 127));
+    e.move(px(90, 90));
+    EXPECT_EQ(e.m.PicX[captured], 90);
+    EXPECT_EQ(e.m.PicY[captured], 90);
+    e.release(Qt::LeftButton, px(90, 90));
+  }
 }
