@@ -17,8 +17,9 @@ constexpr std::uint8_t kCentre = 127;
 
 using PointArray = std::array<std::uint8_t, kPointCount>;
 
-// The editor's interaction state. Field order and start values follow the
-// original record; the two "none" sentinels must stay outside 0..255.
+// The editor's interaction state. At start nothing is held, captured or
+// selected and the area rectangle sits on the centre. The two "none"
+// sentinels must stay outside 0..255: readers test them against index ranges.
 struct EditState {
   std::int32_t DragMode = 0;
   std::int32_t CapturedPoint = kNoCapturedPoint;

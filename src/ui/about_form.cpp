@@ -87,7 +87,7 @@ QLabel* linkLabel(QWidget* parent, const char* name, int left, int top, const QS
 
 }  // namespace
 
-TAboutForm::TAboutForm(model::FigureModel& /*model*/, QWidget* parent)
+TAboutForm::TAboutForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName(QStringLiteral("AboutForm"));
   setWindowTitle(kCaption);

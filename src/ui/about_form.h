@@ -4,8 +4,6 @@
 #include <QUrl>
 #include <functional>
 
-#include "model/figure_model.h"
-
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -22,7 +20,7 @@ class TAboutForm : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TAboutForm(model::FigureModel& model, QWidget* parent = nullptr);
+  explicit TAboutForm(QWidget* parent = nullptr);
 
   // Hands an address to the desktop. Tests install their own opener to see
   // the addresses without starting a mail program or a browser; an empty

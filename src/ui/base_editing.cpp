@@ -138,10 +138,6 @@ void TBaseForm::PaintBoxDrawDblClick() {
   FullReturn(1);
 }
 
-void TBaseForm::SearchPoint(int X, int Y) {
-  showHit(*this, editing::SearchPoint(mModel, X, Y, searchOptions(*this)));
-}
-
 void TBaseForm::TimerPointOffTimer() {
   LabelPoint->setText(QStringLiteral("Точка ?"));
   TimerPointOff->stop();

@@ -44,13 +44,11 @@ void TBaseForm::connectHandlers() {
   connect(SpeedButtonUndo, &QToolButton::clicked, this, [this] { SpeedButtonUndoClick(); });
   connect(SpeedButtonWeb, &QToolButton::clicked, this, [this] { SpeedButtonWebClick(); });
   connect(SpeedButtonTools, &QToolButton::clicked, this, [this] { SpeedButtonToolsClick(); });
-  connect(ColorBoxShapeView, &QComboBox::currentIndexChanged, this,
-          [this] { ColorBoxShapeViewChange(); });
+  connect(ColorBoxShapeView, &QComboBox::currentIndexChanged, this, [this] { ColorBoxShapeViewChange(); });
   connect(SpeedButtonLink, &QToolButton::clicked, this, [this] { SpeedButtonLinkClick(); });
-  connect(SpeedButtonUstProgram, &QToolButton::clicked, this,
-          [this] { SpeedButtonUstProgramClick(); });
+  connect(SpeedButtonUstProgram, &QToolButton::clicked, this, [this] { SpeedButtonUstProgramClick(); });
   connect(SpeedButtonAbout, &QToolButton::clicked, this, [this] { SpeedButtonAboutClick(); });
-  // The hot-point options only show at the next redraw, as before.
+  // The hot-point check boxes need no handler: the next redraw reads them.
 }
 
 // ---- Figure model with the undo button as the "modified" flag ----

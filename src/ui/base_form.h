@@ -79,7 +79,9 @@ class TBaseForm : public QWidget {
   // Picture files (base_file.cpp).
   void SpeedButtonOpenPicClick();
   void SpeedButtonSavePicClick();
-  void SAveToFile();
+  // Writes the figure to the save dialog's file; false (after showing why)
+  // when that failed.
+  bool SAveToFile();
   void ToNameTx(const QString& Path);
   // The program-wide error handler: shows an operation's error text.
   void ShowError(const QString& text);
@@ -96,7 +98,6 @@ class TBaseForm : public QWidget {
   void PaintBoxDrawMouseMove(int X, int Y);
   void PaintBoxDrawMouseUp(Qt::MouseButton Button);
   void PaintBoxDrawDblClick();
-  void SearchPoint(int X, int Y);
   void TimerPointOffTimer();
   void SpeedButtonInsertPointClick();
   void SpeedButtonDeletePointClick();
@@ -228,12 +229,12 @@ class TBaseForm : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
-  void createControls();      // base_layout.cpp
-  void connectHandlers();     // base_form.cpp
-  void connectGenerators();   // base_generators.cpp
-  void connectEditing();      // base_editing.cpp
-  void connectFileCommands(); // base_file.cpp
-  void connectBackground();   // base_background.cpp
+  void createControls();       // base_layout.cpp
+  void connectHandlers();      // base_form.cpp
+  void connectGenerators();    // base_generators.cpp
+  void connectEditing();       // base_editing.cpp
+  void connectFileCommands();  // base_file.cpp
+  void connectBackground();    // base_background.cpp
 
   model::FigureModel& mModel;
   TAboutForm* mAboutForm = nullptr;
@@ -243,12 +244,9 @@ class TBaseForm : public QWidget {
   QImage mDrawImage;
   QImage mViewImage;
   int mFullRedrawCount = 0;
-  // The hot-point scatter uses an unseeded generator, as the original did.
+  // Never seeded: the scatter only decorates, and a fixed sequence keeps
+  // runs repeatable.
   std::minstd_rand mScatter;
-
-  // ---- State of the generators (base_generators.cpp). ----
-
-  // ---- State of point editing (base_editing.cpp). ----
 
   // ---- State of the file commands (base_file.cpp). ----
   QString mOpenDialogFileName;
@@ -256,8 +254,6 @@ class TBaseForm : public QWidget {
   enum class SaveOutcome { Saved, NotSaved, Failed };
   // The save dialog with its overwrite question, then the save itself.
   SaveOutcome askPathAndSave();
-  // SAveToFile with its outcome; a failure has been shown to the user.
-  bool saveToChosenFile();
 
   // ---- State of the background picture (base_background.cpp). ----
   QString mPictureDialogFileName;

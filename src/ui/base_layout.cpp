@@ -133,7 +133,7 @@ void fillColorList(QComboBox* box) {
 void TBaseForm::createControls() {
   setObjectName(QStringLiteral("BaseForm"));
   setFont(classicFont(11));
-  // Outer size 822 by 581 on the original platform; this is its client area.
+  // The client area; with a common frame and caption the window is 822 by 581.
   resize(814, 554);
   move(192, 105);
 

@@ -41,8 +41,7 @@ class AboutFormTest : public ::testing::Test {
     QCoreApplication::sendEvent(label, &event);
   }
 
-  model::FigureModel model;
-  ui::TAboutForm form{model, nullptr};
+  ui::TAboutForm form;
   std::vector<QUrl> opened;
 };
 
