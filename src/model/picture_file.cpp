@@ -94,6 +94,7 @@ FileResult savePictureFile(FigureModel& m, const QString& path) {
     return failed(reason);
   }
   if (!file.commit()) return failed(file.errorString());
+  m.Modified = false;
   return {};
 }
 

@@ -29,7 +29,8 @@ QByteArray pictureBytesForSave(FigureModel& m);
 // On any failure the model stays exactly as it was.
 FileResult openPictureFile(FigureModel& m, const QString& path);
 
-// Stores the figure into FileImage and writes the picture file. The target is
+// Stores the figure into FileImage and writes the picture file; once written,
+// the picture no longer counts as modified. The target is
 // replaced only once every byte has reached the disk, so a failed save leaves
 // the old file intact; only a file in a folder that the user may not write to
 // is written in place.

@@ -68,9 +68,12 @@ editing::SearchOptions searchOptions(const TBaseForm& form) {
 
 void showHit(TBaseForm& form, const std::optional<editing::SearchHit>& hit) {
   if (!hit) return;
-  form.LabelPoint->setText(hit->label);
-  // Starting an active timer again would postpone the label's reset.
-  if (hit->enableTimer && !form.TimerPointOff->isActive()) form.TimerPointOff->start();
+  const QString number = QString::number(hit->point + 1);
+  form.LabelPoint->setText(hit->reverse ? QStringLiteral(" Point ") + number
+                                        : QStringLiteral("Точка ") + number);
+  // Only the forward search hands the label to the timer; starting an active
+  // timer again would postpone the label's reset.
+  if (!hit->reverse && !form.TimerPointOff->isActive()) form.TimerPointOff->start();
 }
 
 }  // namespace
@@ -103,7 +106,7 @@ void TBaseForm::PaintBoxDrawMouseDown(Qt::MouseButton Button, int X, int Y) {
   applyCursor(PaintBoxDraw, r.cursor);
   showHit(*this, r.hit);
   if (r.toggleDirect) SpeedButtonDirect->setChecked(!SpeedButtonDirect->isChecked());
-  if (r.insdelText) LabelInsdel->setText(*r.insdelText);
+  if (r.showCurrentPoint) LabelInsdel->setText(QString::number(mModel.State.CurrentPoint + 1));
   // setChecked does not click, so the off button's handler stays quiet; the
   // exclusive group releases the figure button that was down.
   if (r.pressOffMade) SpeedButtonOffMade->setChecked(true);
@@ -113,8 +116,9 @@ void TBaseForm::PaintBoxDrawMouseDown(Qt::MouseButton Button, int X, int Y) {
 
 void TBaseForm::PaintBoxDrawMouseMove(int X, int Y) {
   const editing::MoveResult r = editing::mouseMove(mModel, X, Y, searchOptions(*this));
-  LabelPosY->setText(r.posYText);
-  LabelPosX->setText(r.posXText);
+  // The Y readout counts upwards from the bottom edge.
+  LabelPosY->setText(QStringLiteral("Y = ") + QString::number(model::kPointCount - 1 - r.pos.y));
+  LabelPosX->setText(QStringLiteral("X = ") + QString::number(r.pos.x));
   showHit(*this, r.hit);
   applyCursor(PaintBoxDraw, r.cursor);
   if (r.redrawRectangle) FullReturn(1);

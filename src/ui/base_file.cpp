@@ -24,7 +24,7 @@ void TBaseForm::connectFileCommands() {
 }
 
 void TBaseForm::FormClose() {
-  if (!SpeedButtonUndo->isEnabled()) return;
+  if (!mModel.Modified) return;
   // A save that fails asks again rather than closing over the lost changes;
   // No or a cancelled dialog still closes, as always.
   while (prompts().askYesNo(this, PromptIcon::Warning, kWarningTitle,
@@ -80,12 +80,12 @@ TBaseForm::SaveOutcome TBaseForm::askPathAndSave() {
 bool TBaseForm::SAveToFile() {
   const model::FileResult result = model::savePictureFile(mModel, mSaveDialogFileName);
   if (!result.ok()) {
-    // The picture still counts as unsaved: the undo button stays as it was.
+    // The picture still counts as modified.
     ShowError(result.message);
     return false;
   }
   mModel.FileLabel = model::fileLabelFor(mSaveDialogFileName);
-  SpeedButtonUndo->setEnabled(false);
+  showModified();
   ToNameTx(mSaveDialogFileName);
   return true;
 }

@@ -51,7 +51,7 @@ void TBaseForm::connectHandlers() {
   // The hot-point check boxes need no handler: the next redraw reads them.
 }
 
-// ---- Figure model with the undo button as the "modified" flag ----
+// ---- Figure model; the undo button shows the model's Modified flag ----
 
 void TBaseForm::ClearPicture() {
   model::clearFigure(mModel);
@@ -61,14 +61,16 @@ void TBaseForm::ClearPicture() {
 
 void TBaseForm::ToUndo() {
   model::copyToUndo(mModel);
-  SpeedButtonUndo->setEnabled(true);
+  showModified();
 }
 
 void TBaseForm::FromUndo() {
   model::copyFromUndo(mModel);
-  SpeedButtonUndo->setEnabled(false);
+  showModified();
   FullReturn(1);
 }
+
+void TBaseForm::showModified() { SpeedButtonUndo->setEnabled(mModel.Modified); }
 
 void TBaseForm::SpeedButtonUndoClick() { FromUndo(); }
 
@@ -120,6 +122,7 @@ void TBaseForm::closeEvent(QCloseEvent* event) {
 
 void TBaseForm::FullReturn(int Mode) {
   setWindowTitle(model::composeTitle(mModel));
+  showModified();
   const SceneOptions options{SpeedButton128->isChecked(), SpeedButtonWeb->isChecked(),
                              CheckBoxHotPoint->isChecked(), CheckBoxHotCol->isChecked()};
   if (Mode == 1) {

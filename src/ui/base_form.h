@@ -46,7 +46,7 @@ class TBaseForm : public QWidget {
   model::FigureModel& Model() { return mModel; }
   const model::FigureModel& Model() const { return mModel; }
 
-  // Figure model operations with the undo button as the "modified" flag.
+  // Figure model operations; the undo button shows the model's Modified flag.
   void ClearPicture();
   void ToUndo();
   void FromUndo();
@@ -235,6 +235,9 @@ class TBaseForm : public QWidget {
   void connectEditing();       // base_editing.cpp
   void connectFileCommands();  // base_file.cpp
   void connectBackground();    // base_background.cpp
+
+  // The undo button is enabled exactly while the model counts as modified.
+  void showModified();
 
   model::FigureModel& mModel;
   TAboutForm* mAboutForm = nullptr;

@@ -126,12 +126,13 @@ QPoint drawAreaPoint(const model::FigureModel& m, int i) { return {2 * m.PicX[i]
 void drawPath(Canvas& c, const model::FigureModel& m, const SceneOptions& o) {
   const auto& st = m.State;
   const int last = o.half128 ? 127 : 255;
-  const QRgb pen = st.AreaMode ? kYellow : kBlue;
+  const bool area = st.AreaMode == model::EditMode::Area;
+  const QRgb pen = area ? kYellow : kBlue;
   QPoint prev = drawAreaPoint(m, 0);
   fillMark(c, prev, 4, kLime);
   for (int i = 1; i <= last; ++i) {
     const QPoint pt = drawAreaPoint(m, i);
-    const bool blue = i == st.CurrentPoint || st.AreaMode;
+    const bool blue = i == st.CurrentPoint || area;
     c.line(prev, pt, pen);
     fillMark(c, pt, 2, blue ? kBlue : kRed);
     prev = pt;
@@ -165,7 +166,7 @@ void drawDrawArea(QImage& image, const model::FigureModel& m, const SceneOptions
   if (options.grid) drawGrid(c);
   drawBorder(c);
   drawPath(c, m, options);
-  if (m.State.AreaMode) drawAreaRectangle(c, m.State);
+  if (m.State.AreaMode == model::EditMode::Area) drawAreaRectangle(c, m.State);
 }
 
 void drawPreview(QImage& image, const model::FigureModel& m, const SceneOptions& options,

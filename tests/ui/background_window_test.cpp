@@ -92,8 +92,8 @@ TEST_F(BackgroundWindowTest, EveryFormatShowsAndNamesThePicture) {
 
 TEST_F(BackgroundWindowTest, LoadSetsButtonsWithoutRunningTheirHandlers) {
   QTest::mouseClick(mForm.SpeedButtonCucle, Qt::LeftButton);
-  const int figureKind = mModel.State.FigureKind;
-  ASSERT_NE(figureKind, 0);
+  const auto figureKind = mModel.State.FigureKind;
+  ASSERT_NE(figureKind, model::Generator::None);
   mForm.SpeedButton128->setChecked(true);
   mForm.SpeedButtonMirrGor->setChecked(true);
   mForm.SpeedButtonmirrVert->setChecked(true);

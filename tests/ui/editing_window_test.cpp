@@ -136,7 +136,7 @@ TEST(EditingWindow, DoubleClickEntersAreaModeAndItsSecondPressMarks) {
   Editor e;
   for (int i = 0; i < 10; ++i) e.m.PicX[i] = 60;
   e.doubleClick(px(20, 20));
-  EXPECT_EQ(e.m.State.AreaMode, 1);
+  EXPECT_EQ(e.m.State.AreaMode, model::EditMode::Area);
   EXPECT_EQ(e.cursor(), Qt::SizeAllCursor);
   for (int i = 0; i < 256; ++i) ASSERT_EQ(e.m.AreaMark[i], i < 10 ? 0 : 1) << i;
   // Only the second press was an area press: the first one selected nothing.
@@ -183,8 +183,8 @@ TEST(EditingWindow, LeavingAreaModeRightPressTogglesDirection) {
   Editor e;
   e.doubleClick(px(20, 20));
   e.doubleClick(px(20, 20));
-  EXPECT_EQ(e.m.State.AreaMode, 0);
-  EXPECT_EQ(e.m.State.DragMode, 0);
+  EXPECT_EQ(e.m.State.AreaMode, model::EditMode::Points);
+  EXPECT_EQ(e.m.State.DragMode, model::HeldButton::None);
   EXPECT_EQ(e.form.LabelInsdel->text(), QString("501"));  // the second press was a point press
   e.press(Qt::RightButton, px(40, 40));
   e.release(Qt::RightButton, px(40, 40));
@@ -293,12 +293,12 @@ TEST(EditingWindow, ToolsSlidersOnlyUpdateTheirLabels) {
 TEST(EditingWindow, LeftPressDeselectsTheGenerator) {
   Editor e;
   QTest::mouseClick(e.form.SpeedButtonCucle, Qt::LeftButton);
-  ASSERT_NE(e.m.State.FigureKind, 0);
+  ASSERT_NE(e.m.State.FigureKind, model::Generator::None);
   e.press(Qt::LeftButton, px(5, 5));
   e.release(Qt::LeftButton, px(5, 5));
   EXPECT_TRUE(e.form.SpeedButtonOffMade->isChecked());
   EXPECT_FALSE(e.form.SpeedButtonCucle->isChecked());
-  EXPECT_EQ(e.m.State.FigureKind, 0);
+  EXPECT_EQ(e.m.State.FigureKind, model::Generator::None);
   // The sliders no longer rebuild the figure.
   const model::PointArray before = e.m.PicX;
   e.form.ScrollBarGorzFigura->setValue(e.form.ScrollBarGorzFigura->value() - 20);
@@ -351,7 +351,7 @@ TEST(EditingWindow, SideButtonsDoNothing) {
     EXPECT_EQ(e.m.PicX, before.PicX);
     EXPECT_EQ(e.m.UndoX, before.UndoX);
     EXPECT_FALSE(e.form.SpeedButtonUndo->isEnabled());
-    EXPECT_EQ(e.m.State.AreaMode, 0);
+    EXPECT_EQ(e.m.State.AreaMode, model::EditMode::Points);
     EXPECT_EQ(e.m.State.CurrentPoint, model::kNoCurrentPoint);
     EXPECT_EQ(e.form.fullRedrawCount(), redraws);
 

@@ -82,7 +82,7 @@ TEST_F(GeneratorWindow, ButtonPressedFromCodeRunsNoHandler) {
   click(form.SpeedButtonCucle);
   mark();
   form.SpeedButtonOffMade->setChecked(true);
-  EXPECT_EQ(model.State.FigureKind, generators::kKindCircle);
+  EXPECT_EQ(model.State.FigureKind, model::Generator::Circle);
   form.SpeedButton128->setChecked(true);
   EXPECT_EQ(builds(), 0);
 }
@@ -104,15 +104,16 @@ TEST_F(GeneratorWindow, FigureButtonsBuildTheirFigure) {
   const struct {
     const char* name;
     QToolButton* ui::TBaseForm::*button;
-    int kind, index, x, y;
+    model::Generator kind;
+    int index, x, y;
   } rows[] = {
-      {"frame", &ui::TBaseForm::SpeedButtonFigura, generators::kKindFrame, 191, 254, 254},
-      {"circle", &ui::TBaseForm::SpeedButtonCucle, generators::kKindCircle, 58, 227, 127},
-      {"line", &ui::TBaseForm::SpeedButtonLines, generators::kKindLineHorizontal, 10, 10, 200},
-      {"vertical", &ui::TBaseForm::SpeedButtonLinesVert, generators::kKindLineVertical, 10, 200, 10},
-      {"centre", &ui::TBaseForm::SpeedButtonPoints, generators::kKindCentre, 0, 127, 127},
-      {"star", &ui::TBaseForm::SpeedButtonStars, generators::kKindStar, 127, 222, 128},
-      {"polygon", &ui::TBaseForm::SpeedButtonTreug, generators::kKindPolygon, 0, 127, 227},
+      {"frame", &ui::TBaseForm::SpeedButtonFigura, model::Generator::Frame, 191, 254, 254},
+      {"circle", &ui::TBaseForm::SpeedButtonCucle, model::Generator::Circle, 58, 227, 127},
+      {"line", &ui::TBaseForm::SpeedButtonLines, model::Generator::LineHorizontal, 10, 10, 200},
+      {"vertical", &ui::TBaseForm::SpeedButtonLinesVert, model::Generator::LineVertical, 10, 200, 10},
+      {"centre", &ui::TBaseForm::SpeedButtonPoints, model::Generator::Centre, 0, 127, 127},
+      {"star", &ui::TBaseForm::SpeedButtonStars, model::Generator::Star, 127, 222, 128},
+      {"polygon", &ui::TBaseForm::SpeedButtonTreug, model::Generator::Polygon, 0, 127, 227},
   };
   for (const auto& r : rows) {
     QToolButton* b = form.*r.button;
@@ -149,7 +150,7 @@ TEST_F(GeneratorWindow, OffButtonChangesOnlyTheKind) {
   const Figure undo = undoCopy();
   mark();
   click(form.SpeedButtonOffMade);
-  EXPECT_EQ(model.State.FigureKind, generators::kKindNone);
+  EXPECT_EQ(model.State.FigureKind, model::Generator::None);
   EXPECT_TRUE(form.SpeedButtonOffMade->isChecked());
   EXPECT_FALSE(form.SpeedButtonCucle->isChecked());
   EXPECT_EQ(figure(), before);
@@ -275,7 +276,7 @@ TEST_F(GeneratorWindow, SecondHalfButtonsWithoutGenerator) {
   EXPECT_EQ(undoCopy(), before);
   click(form.SpeedButton128);
   EXPECT_TRUE(form.SpeedButton128->isChecked());
-  EXPECT_EQ(builds(), 1);  // the redraw after FigureGreate
+  EXPECT_EQ(builds(), 1);       // the redraw after FigureGreate
   EXPECT_EQ(figure(), before);  // the second half waits for the next build
 }
 
