@@ -23,6 +23,7 @@ namespace {
 
 struct Run {
   double seconds = 0;
+  double cpuSeconds = 0;  // user and system: steadier than wall time on a busy machine
   double peakMegabytes = 0;
 };
 
@@ -52,7 +53,9 @@ Run runOnce(const char* program) {
   if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     throw std::runtime_error(std::string(program) + " did not end cleanly");
   const auto end = std::chrono::steady_clock::now();
-  return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss / 1024.0};
+  const auto cpu = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return {std::chrono::duration<double>(end - start).count(), cpu(usage.ru_utime) + cpu(usage.ru_stime),
+          usage.ru_maxrss / 1024.0};
 }
 
 double median(std::vector<double> v) {
@@ -68,7 +71,7 @@ void BM_StartUpAgainstBareWindow(benchmark::State& state) {
   // one build with another under the same load.
   const char* other = std::getenv("LASERPIC_BENCH_EDITOR");
   const char* editorPath = other && *other ? other : LASERPIC_EDITOR_PATH;
-  std::vector<double> bareTime, editorTime, bareMemory, editorMemory;
+  std::vector<double> bareTime, editorTime, bareCpu, editorCpu, bareMemory, editorMemory;
   bool editorFirst = false;
   for (auto _ : state) {
     Run bare, editor;
@@ -84,6 +87,8 @@ void BM_StartUpAgainstBareWindow(benchmark::State& state) {
     state.SetIterationTime(editor.seconds);
     bareTime.push_back(bare.seconds);
     editorTime.push_back(editor.seconds);
+    bareCpu.push_back(bare.cpuSeconds);
+    editorCpu.push_back(editor.cpuSeconds);
     bareMemory.push_back(bare.peakMegabytes);
     editorMemory.push_back(editor.peakMegabytes);
   }
@@ -92,6 +97,7 @@ void BM_StartUpAgainstBareWindow(benchmark::State& state) {
   state.counters["bare_ms"] = bareMs;
   state.counters["editor_ms"] = editorMs;
   state.counters["time_ratio"] = editorMs / bareMs;
+  state.counters["cpu_ratio"] = median(editorCpu) / median(bareCpu);
   state.counters["bare_MB"] = bareMb;
   state.counters["editor_MB"] = editorMb;
   state.counters["memory_ratio"] = editorMb / bareMb;
