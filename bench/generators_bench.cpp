@@ -40,11 +40,11 @@ BENCHMARK(BM_RunGenerator)
 void BM_SliderStepWithCircle(benchmark::State& state) {
   model::FigureModel m;
   ui::TBaseForm form(m);
-  form.SpeedButtonCucle->click();
-  form.CheckBoxSizeTogeze->setChecked(state.range(0) != 0);
+  form.findChild<QToolButton*>("SpeedButtonCucle")->click();
+  form.findChild<QCheckBox*>("CheckBoxSizeTogeze")->setChecked(state.range(0) != 0);
   int direction = -1;
   for (auto _ : state) {
-    QScrollBar* s = form.ScrollBarGorzFigura;
+    QScrollBar* s = form.findChild<QScrollBar*>("ScrollBarGorzFigura");
     if (s->value() == s->minimum() || s->value() == s->maximum()) direction = -direction;
     s->setValue(s->value() + direction);
   }

@@ -25,7 +25,7 @@ void BM_FullReturn(benchmark::State& state) {
   model::FigureModel m;
   ui::TBaseForm form(m);
   spreadFigure(m);
-  form.SpeedButtonWeb->setChecked(true);
+  form.findChild<QToolButton*>("SpeedButtonWeb")->setChecked(true);
   m.State.AreaMode = static_cast<model::EditMode>(state.range(0));
   m.State.AreaLeft = 40;
   m.State.AreaTop = 50;

@@ -32,16 +32,6 @@ class TAboutForm : public QDialog {
   static QUrl mailUrl();
   static QUrl webUrl();
 
-  QLabel* Label4 = nullptr;
-  QLabel* Label1 = nullptr;
-  QLabel* Label3 = nullptr;
-  QLabel* Label2 = nullptr;
-  QFrame* Bevel1 = nullptr;
-  QLabel* Label6 = nullptr;
-  PictureBox* Image1 = nullptr;
-  QPushButton* BitBtn1 = nullptr;
-  QTimer* Timer1 = nullptr;
-
   void Timer1Timer();
   void Label2Click();
   void Label2MouseMove();
@@ -57,6 +47,17 @@ class TAboutForm : public QDialog {
 
  private:
   void setLinkColor(QLabel* label, const QColor& color);
+
+  // Controls, named as in the form design (tests find them by object name).
+  QLabel* Label4 = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* Label3 = nullptr;
+  QLabel* Label2 = nullptr;
+  QFrame* Bevel1 = nullptr;
+  QLabel* Label6 = nullptr;
+  PictureBox* Image1 = nullptr;
+  QPushButton* BitBtn1 = nullptr;
+  QTimer* Timer1 = nullptr;
 
   bool mCaptionInverted = false;
 };

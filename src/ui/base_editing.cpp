@@ -62,21 +62,19 @@ void applyCursor(QWidget* surface, editing::Cursor cursor) {
   }
 }
 
-editing::SearchOptions searchOptions(const TBaseForm& form) {
-  return {form.SpeedButton128->isChecked(), form.SpeedButtonDirect->isChecked()};
+}  // namespace
+
+editing::SearchOptions TBaseForm::searchOptions() const {
+  return {SpeedButton128->isChecked(), SpeedButtonDirect->isChecked()};
 }
 
-void showHit(TBaseForm& form, const std::optional<editing::SearchHit>& hit) {
+void TBaseForm::showHit(const std::optional<editing::SearchHit>& hit) {
   if (!hit) return;
   const QString number = QString::number(hit->point + 1);
-  form.LabelPoint->setText(hit->reverse ? QStringLiteral(" Point ") + number
-                                        : QStringLiteral("Точка ") + number);
-  // Only the forward search hands the label to the timer; starting an active
-  // timer again would postpone the label's reset.
-  if (!hit->reverse && !form.TimerPointOff->isActive()) form.TimerPointOff->start();
+  LabelPoint->setText(hit->reverse ? QStringLiteral(" Point ") + number : QStringLiteral("Точка ") + number);
+  // Starting an active timer again would postpone the label's reset.
+  if (!hit->reverse && !TimerPointOff->isActive()) TimerPointOff->start();
 }
-
-}  // namespace
 
 void TBaseForm::connectEditing() {
   connect(PaintBoxDraw, &PaintBox::mousePressed, this,
@@ -102,9 +100,9 @@ void TBaseForm::connectEditing() {
 // ---- Drawing area ----
 
 void TBaseForm::PaintBoxDrawMouseDown(Qt::MouseButton Button, int X, int Y) {
-  const editing::PressResult r = editing::mouseDown(mModel, toEditing(Button), X, Y, searchOptions(*this));
+  const editing::PressResult r = editing::mouseDown(mModel, toEditing(Button), X, Y, searchOptions());
   applyCursor(PaintBoxDraw, r.cursor);
-  showHit(*this, r.hit);
+  showHit(r.hit);
   if (r.toggleDirect) SpeedButtonDirect->setChecked(!SpeedButtonDirect->isChecked());
   if (r.showCurrentPoint) LabelInsdel->setText(QString::number(mModel.State.CurrentPoint + 1));
   // setChecked does not click, so the off button's handler stays quiet; the
@@ -115,11 +113,11 @@ void TBaseForm::PaintBoxDrawMouseDown(Qt::MouseButton Button, int X, int Y) {
 }
 
 void TBaseForm::PaintBoxDrawMouseMove(int X, int Y) {
-  const editing::MoveResult r = editing::mouseMove(mModel, X, Y, searchOptions(*this));
+  const editing::MoveResult r = editing::mouseMove(mModel, X, Y, searchOptions());
   // The Y readout counts upwards from the bottom edge.
   LabelPosY->setText(QStringLiteral("Y = ") + QString::number(model::kPointCount - 1 - r.pos.y));
   LabelPosX->setText(QStringLiteral("X = ") + QString::number(r.pos.x));
-  showHit(*this, r.hit);
+  showHit(r.hit);
   applyCursor(PaintBoxDraw, r.cursor);
   if (r.redrawRectangle) FullReturn(1);
 

@@ -14,19 +14,16 @@
 #include "generators/generators.h"
 
 namespace laserpic::ui {
-namespace {
 
-generators::FigureParams readParams(const TBaseForm& f) {
+generators::FigureParams TBaseForm::figureParams() const {
   generators::FigureParams p;
-  p.SizeX = static_cast<std::uint8_t>(f.ScrollBarGorzFigura->value());
-  p.SizeY = static_cast<std::uint8_t>(f.ScrollBarVertFigura->value());
-  p.Option = f.ScrollBarOption->value();
-  p.Mode = f.ScrollBarMode->value();
-  p.Half128 = f.SpeedButton128->isChecked();
+  p.SizeX = static_cast<std::uint8_t>(ScrollBarGorzFigura->value());
+  p.SizeY = static_cast<std::uint8_t>(ScrollBarVertFigura->value());
+  p.Option = ScrollBarOption->value();
+  p.Mode = ScrollBarMode->value();
+  p.Half128 = SpeedButton128->isChecked();
   return p;
 }
-
-}  // namespace
 
 void TBaseForm::connectGenerators() {
   const struct {
@@ -67,7 +64,7 @@ void TBaseForm::connectGenerators() {
 void TBaseForm::FigureGreate() {
   ToUndo();
   LabelStatus->setText(QStringLiteral(" "));
-  if (generators::RunGenerator(mModel, readParams(*this)) == generators::BuildStatus::StartNotBelowFinish)
+  if (generators::RunGenerator(mModel, figureParams()) == generators::BuildStatus::StartNotBelowFinish)
     LabelStatus->setText(QStringLiteral(" Start >= Finish "));
   if (mModel.State.FigureKind == model::Generator::None) return;
   MadeHalf();

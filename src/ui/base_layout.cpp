@@ -70,6 +70,17 @@ QGroupBox* groupBox(QWidget* parent, const char* name, int left, int top, int wi
   return g;
 }
 
+// A bold label in a colour of its own, optionally at another point size.
+void emphasise(QLabel* l, const QColor& color, int pointSize = 0) {
+  QPalette pal = l->palette();
+  pal.setColor(QPalette::WindowText, color);
+  l->setPalette(pal);
+  QFont bold = l->font();
+  bold.setBold(true);
+  if (pointSize > 0) bold.setPointSize(pointSize);
+  l->setFont(bold);
+}
+
 QIcon colorSwatch(const QColor& color) {
   QPixmap pixmap(16, 12);
   pixmap.fill(color);
@@ -136,8 +147,15 @@ void TBaseForm::createControls() {
   // The client area; with a common frame and caption the window is 822 by 581.
   resize(814, 554);
   move(192, 105);
+  createToolRow();
+  createWorkArea();
+  createFigureGroup();
+  createSecondHalfGroup();
+  createToolsPanel();
+}
 
-  // Tool row.
+// The row of tool buttons, readouts and the preview colour along the top edge.
+void TBaseForm::createToolRow() {
   SpeedButtonLoadPicture = toolButton(this, "SpeedButtonLoadPicture", 2, 0,
                                       QStringLiteral("Вставить картинку-подложку для обрисовки"));
   SpeedButtonOpenPic = toolButton(this, "SpeedButtonOpenPic", 24, 0,
@@ -152,15 +170,8 @@ void TBaseForm::createControls() {
   SpeedButtonUndo = toolButton(this, "SpeedButtonUndo", 120, 0, QStringLiteral("вернуть прежнюю картинку"));
 
   LabelPoint = label(this, "LabelPoint", 152, 8, QStringLiteral("LabelPoint"));
-  {
-    QPalette pal = LabelPoint->palette();
-    pal.setColor(QPalette::WindowText, Qt::red);
-    LabelPoint->setPalette(pal);
-    QFont bold = LabelPoint->font();
-    bold.setBold(true);
-    LabelPoint->setFont(bold);
-    LabelPoint->resize(64, 13);
-  }
+  emphasise(LabelPoint, Qt::red);
+  LabelPoint->resize(64, 13);
   LabelPosX = label(this, "LabelPosX", 216, 8, QStringLiteral("LabelPosX"));
   LabelPosX->resize(56, 13);
   LabelPosY = label(this, "LabelPosY", 272, 8, QStringLiteral("LabelPosY"));
@@ -169,17 +180,9 @@ void TBaseForm::createControls() {
   SpeedButtonInsertPoint =
       toolButton(this, "SpeedButtonInsertPoint", 328, 0, QStringLiteral("Вставить точку"));
   LabelInsdel = label(this, "LabelInsdel", 355, 4, QStringLiteral("no"));
-  {
-    QPalette pal = LabelInsdel->palette();
-    pal.setColor(QPalette::WindowText, Qt::blue);
-    LabelInsdel->setPalette(pal);
-    QFont bold = LabelInsdel->font();
-    bold.setBold(true);
-    bold.setPointSize(10);
-    LabelInsdel->setFont(bold);
-    LabelInsdel->setToolTip(QStringLiteral("номер редактируемой точки"));
-    LabelInsdel->resize(30, 16);
-  }
+  emphasise(LabelInsdel, Qt::blue, 10);
+  LabelInsdel->setToolTip(QStringLiteral("номер редактируемой точки"));
+  LabelInsdel->resize(30, 16);
   SpeedButtonDeletePoint =
       toolButton(this, "SpeedButtonDeletePoint", 385, 0, QStringLiteral("Удалить точку"));
   SpeedButton16 = toolButton(this, "SpeedButton16", 408, 0,
@@ -220,9 +223,11 @@ void TBaseForm::createControls() {
   SpeedButtonTools =
       toolButton(this, "SpeedButtonTools", 752, 0, QStringLiteral("Дополнительные Опции "), true);
   SpeedButtonAbout = toolButton(this, "SpeedButtonAbout", 773, 0, QStringLiteral("О программе"));
+}
 
-  // Work area, bottom to top: the background picture lies under the drawing
-  // area, the black field under the preview.
+// The drawing area, the preview and what lies beneath them, bottom to top:
+// the background picture under the drawing area, the field under the preview.
+void TBaseForm::createWorkArea() {
   ImageDraw = new PictureBox(this);
   ImageDraw->setObjectName(QStringLiteral("ImageDraw"));
   ImageDraw->setGeometry(48, 72, 385, 433);
@@ -246,8 +251,10 @@ void TBaseForm::createControls() {
   TimerPointOff->setObjectName(QStringLiteral("TimerPointOff"));
   TimerPointOff->setInterval(2000);
   TimerPointOff->start();
+}
 
-  // "Начальная  фигура ".
+// "Начальная  фигура ": the figure buttons, the generator sliders and the status.
+void TBaseForm::createFigureGroup() {
   GroupBoxMade = groupBox(this, "GroupBoxMade", 544, 299, 257, 238, QStringLiteral("Начальная  фигура "));
   FigureButtons = new QButtonGroup(this);
   FigureButtons->setExclusive(true);
@@ -307,8 +314,10 @@ void TBaseForm::createControls() {
   LabelT1 = label(GroupBoxMade, "LabelT1", 8, 76, QStringLiteral("L"));
   LabelStatus = label(GroupBoxMade, "LabelStatus", 24, 136, QStringLiteral("LabelStatus"));
   LabelStatus->resize(200, 13);
+}
 
-  // "Дописывание второй " (hidden).
+// "Дописывание второй ": the second-half toggle and its mirrors, never shown.
+void TBaseForm::createSecondHalfGroup() {
   GroupBox1 = groupBox(this, "GroupBox1", 600, 455, 129, 82, QStringLiteral("Дописывание второй "));
   LabelPen2 = label(GroupBox1, "LabelPen2", 8, 16, QStringLiteral(" части точек 128-255 "));
   const QString mirrorHint = QStringLiteral("зеркальное отражение  второй половины фигуры");
@@ -320,8 +329,10 @@ void TBaseForm::createControls() {
   SpeedButton128->setText(QStringLiteral("128"));
   ScrollBarHalf128 = slider(GroupBox1, "ScrollBarHalf128", 8, 60, 113, -10, 10, 0);
   GroupBox1->hide();
+}
 
-  // Tools panel, hidden until SpeedButtonTools is down.
+// The tools panel, hidden until SpeedButtonTools is down.
+void TBaseForm::createToolsPanel() {
   GroupBoxTools = groupBox(this, "GroupBoxTools", 483, 64, 233, 273,
                            QStringLiteral("Установка параметров кнопок и функций"));
   GroupBoxTools->setToolTip(QStringLiteral("Регулировать размер пропрционально"));
