@@ -9,9 +9,6 @@
 #include "surfaces.h"
 #include "user_prompts.h"
 
-// The sample picture lives in a static library; pull its resource in explicitly.
-static void initImageResources() { Q_INIT_RESOURCE(images); }
-
 namespace laserpic::ui {
 namespace {
 
@@ -24,7 +21,6 @@ constexpr int kTopOffset = 30;
 }  // namespace
 
 void TBaseForm::connectBackground() {
-  initImageResources();
   ImageDraw->setPictureSource(QStringLiteral(":/images/sample_picture.jpg"));
   connect(SpeedButtonLoadPicture, &QToolButton::clicked, this, [this] { SpeedButtonLoadPictureClick(); });
   connect(SpeedButtonPicVisible, &QToolButton::clicked, this, [this] { SpeedButtonPicVisibleClick(); });

@@ -15,6 +15,7 @@
 #include "support/controls.h"
 #include "ui/about_form.h"
 #include "ui/base_form.h"
+#include "ui/glyphs.h"
 #include "ui/surfaces.h"
 
 using namespace laserpic;
@@ -127,20 +128,18 @@ TEST(Glyphs, EveryToolButtonHasAPicture) {
     owners << b->objectName();
   }
   // And no picture is left without its button.
-  for (const QString& file : QDir(QStringLiteral(":/glyphs")).entryList(QDir::Files)) {
-    EXPECT_TRUE(owners.contains(QFileInfo(file).baseName())) << file.toStdString();
-    EXPECT_FALSE(QIcon(":/glyphs/" + file).pixmap(16, 16).isNull()) << file.toStdString();
+  for (const QString& name : ui::glyphNames()) {
+    EXPECT_TRUE(owners.contains(name)) << name.toStdString();
+    EXPECT_FALSE(ui::glyph(name).pixmap(16, 16).isNull()) << name.toStdString();
   }
 }
 
 TEST(Glyphs, AllPicturesDiffer) {
   QSet<QByteArray> contents;
-  QDir dir(QStringLiteral(":/glyphs"));
-  const QStringList names = dir.entryList(QDir::Files);
+  const QStringList names = ui::glyphNames();
   for (const QString& name : names) {
-    QFile f(dir.filePath(name));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
-    contents << f.readAll();
+    const QImage image = ui::glyph(name).pixmap(16, 16).toImage();
+    contents << QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
   }
   EXPECT_EQ(contents.size(), names.size());
   EXPECT_EQ(names.size(), 32);
