@@ -1,5 +1,6 @@
 // The yardstick of the start-up benchmark: the least a Qt Widgets program
-// does to put a window on screen, a label and a button.
+// does to put a window on screen, a label and a button, in a window of the
+// editor's size (the window's own pixels are a fair part of any start).
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -14,6 +15,7 @@ int main(int argc, char* argv[]) {
   auto* layout = new QVBoxLayout(&window);
   layout->addWidget(new QLabel(QStringLiteral("Label"), &window));
   layout->addWidget(new QPushButton(QStringLiteral("Button"), &window));
+  window.resize(814, 554);
   laserpic::app::QuitAfterFirstPaint::installIfAsked(window);
   window.show();
   return QApplication::exec();

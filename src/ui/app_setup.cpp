@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QTranslator>
 
+#include "form_builders.h"
 #include "glyphs.h"
 
 namespace laserpic::ui {
@@ -20,11 +21,9 @@ void setUpApplication() {
       QSettings::setPath(format, scope, QStringLiteral("/dev/null/laserpic-keeps-no-settings"));
   QApplication::setApplicationName(QStringLiteral("laserpic"));
   QApplication::setWindowIcon(programIcon());
-  // Arial-like faces keep the captions inside the places the layouts give
-  // them; the wider default faces of Linux desktops overlap their neighbours.
-  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                             {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
-                              QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans")});
+  // The classic face for Qt's own dialogs too: every window looks alike, and
+  // a start loads one face instead of two.
+  QApplication::setFont(classicFont(11));
   // The interface is Russian whatever the desktop's language, so Qt's own
   // dialogs and buttons (file dialogs, Yes, No, OK) speak Russian too.
   static QTranslator qtTexts;

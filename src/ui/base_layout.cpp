@@ -14,6 +14,7 @@
 
 #include "base_form.h"
 #include "form_builders.h"
+#include "group_frame_style.h"
 #include "scene_render.h"
 #include "surfaces.h"
 
@@ -66,6 +67,7 @@ QGroupBox* groupBox(QWidget* parent, const char* name, int left, int top, int wi
                     const QString& caption) {
   auto* g = new QGroupBox(caption, parent);
   g->setObjectName(QString::fromLatin1(name));
+  g->setStyle(groupFrameStyle());
   g->setGeometry(left, top, width, height);
   return g;
 }
@@ -207,10 +209,12 @@ void TBaseForm::createToolRow() {
   ComboBoxLenght = new QComboBox(this);
   ComboBoxLenght->setObjectName(QStringLiteral("ComboBoxLenght"));
   ComboBoxLenght->setGeometry(600, 0, 113, 21);
-  ComboBoxLenght->setEditable(true);
   ComboBoxLenght->addItems({QStringLiteral("256  точек"), QStringLiteral("512  точек"),
                             QStringLiteral("1024 точки"), QStringLiteral("2048 точек")});
-  ComboBoxLenght->setEditText(QStringLiteral("Длинна фигуры"));
+  // Its text shows while no item is chosen; an editable list would build a
+  // line edit for a control that is never shown.
+  ComboBoxLenght->setPlaceholderText(QStringLiteral("Длинна фигуры"));
+  ComboBoxLenght->setCurrentIndex(-1);
   ComboBoxLenght->hide();
 
   ColorBoxShapeView = new QComboBox(this);
