@@ -33,6 +33,12 @@ TEST(ModifiedFlag, UndoButtonShowsTheModelsFlagThroughASession) {
   auto onArea = [&](int x, int y) {
     return control<ui::PaintBox>(form, "PaintBoxDraw")->mapTo(&form, QPoint(x, y));
   };
+  // The save dialog names a path; an overwrite question, if any, gets the answer.
+  auto saveAs = [&](const QString& path, bool overwrite = false) {
+    prompts.fileNames = {path};
+    prompts.answers = {overwrite};
+    click("SpeedButtonSavePic");
+  };
   const QString saved = dir.filePath("session.fgr");
   const QString other = fakes::writeTestFile(dir, "other.fgr", QByteArray(2048, char(40)));
 
@@ -52,30 +58,13 @@ TEST(ModifiedFlag, UndoButtonShowsTheModelsFlagThroughASession) {
          QTest::mouseRelease(window, Qt::LeftButton, {}, onArea(300, 200));
        },
        true},
-      {"save",
-       [&] {
-         prompts.fileNames = {saved};
-         click("SpeedButtonSavePic");
-       },
-       false},
+      {"save", [&] { saveAs(saved); }, false},
       {"rotate the start point",
        [&] { QTest::mousePress(control<QToolButton>(form, "SpeedButtonRotatePoints"), Qt::LeftButton); },
        false},
       {"insert a point", [&] { click("SpeedButtonInsertPoint"); }, true},
-      {"refuse to overwrite",
-       [&] {
-         prompts.fileNames = {saved};
-         prompts.answers = {false};
-         click("SpeedButtonSavePic");
-       },
-       true},
-      {"overwrite",
-       [&] {
-         prompts.fileNames = {saved};
-         prompts.answers = {true};
-         click("SpeedButtonSavePic");
-       },
-       false},
+      {"refuse to overwrite", [&] { saveAs(saved); }, true},
+      {"overwrite", [&] { saveAs(saved, true); }, false},
       {"cancelled open", [&] { click("SpeedButtonOpenPic"); }, true},
       {"undo the open", [&] { click("SpeedButtonUndo"); }, false},
       {"open",
@@ -84,27 +73,12 @@ TEST(ModifiedFlag, UndoButtonShowsTheModelsFlagThroughASession) {
          click("SpeedButtonOpenPic");
        },
        true},
-      {"failed save",
-       [&] {
-         prompts.fileNames = {dir.filePath("missing/x.fgr")};
-         click("SpeedButtonSavePic");
-       },
-       true},
-      {"save under another name",
-       [&] {
-         prompts.fileNames = {dir.filePath("second.fgr")};
-         click("SpeedButtonSavePic");
-       },
-       false},
+      {"failed save", [&] { saveAs(dir.filePath("missing/x.fgr")); }, true},
+      {"save under another name", [&] { saveAs(dir.filePath("second.fgr")); }, false},
       {"delete a point", [&] { click("SpeedButtonDeletePoint"); }, true},
       {"undo the delete", [&] { click("SpeedButtonUndo"); }, false},
       {"normalise", [&] { click("SpeedButtonNormalPoints"); }, true},
-      {"save once more",
-       [&] {
-         prompts.fileNames = {dir.filePath("third.fgr")};
-         click("SpeedButtonSavePic");
-       },
-       false},
+      {"save once more", [&] { saveAs(dir.filePath("third.fgr")); }, false},
       {"slider without a generator",
        [&] {
          control<QScrollBar>(form, "ScrollBarGorzFigura")->triggerAction(QScrollBar::SliderSingleStepSub);
