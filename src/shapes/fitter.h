@@ -18,7 +18,9 @@ struct FitResult {
   model::PointArray x{};
   model::PointArray y{};
   // The closed walk in field units, before it was spread over 256 points:
-  // every stroke and every join (joins counted twice, out and back).
+  // every stroke and every join, each join out and back. The last point
+  // leads back to the first.
+  std::vector<QPointF> walk;
   double walkLength = 0;
   // Steps between consecutive figure points, point 255 to point 0 included,
   // in field units after rounding.

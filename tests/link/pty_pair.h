@@ -15,6 +15,8 @@
 #include <chrono>
 #include <optional>
 
+#include "support/scoped_environment.h"
+
 namespace laserpic::linktest {
 
 class PtyPair {
@@ -55,6 +57,17 @@ class PtyPair {
     return out;
   }
 
+  // What has arrived, at most `count` bytes, without waiting.
+  QByteArray readAvailable(int count) {
+    QByteArray out(count, Qt::Uninitialized);
+    const ssize_t n = mMaster >= 0 ? ::read(mMaster, out.data(), count) : -1;
+    out.resize(n > 0 ? static_cast<int>(n) : 0);
+    return out;
+  }
+
+  // The descriptor the pair itself holds on the program's end.
+  int slaveFd() const { return mSlave; }
+
   // The line settings as the far end sees them.
   std::optional<termios> lineSettings() const {
     termios t{};
@@ -78,27 +91,7 @@ class PtyPair {
   QString mName;
 };
 
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const QString& value) : mName(name), mHad(qEnvironmentVariableIsSet(name)) {
-    if (mHad) mOld = qgetenv(name);
-    qputenv(name, value.toLocal8Bit());
-  }
-  ~ScopedEnv() {
-    if (mHad)
-      qputenv(mName, mOld);
-    else
-      qunsetenv(mName);
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* mName;
-  bool mHad;
-  QByteArray mOld;
-};
+using ScopedEnv = fakes::ScopedEnvironment;
 
 // What a test checks of the line settings.
 struct LineSettings {

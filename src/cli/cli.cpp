@@ -1,0 +1,54 @@
+#include "cli.h"
+
+#include <QHash>
+
+#include <cstdio>
+
+namespace laserpic::cli {
+
+int fail(const QString& message) {
+  std::fprintf(stderr, "laserpic-cli: %s\n", message.toUtf8().constData());
+  return kExitFailure;
+}
+
+int usageError(const Command& command, const QString& message) {
+  std::fprintf(stderr, "laserpic-cli %s: %s\nИспользование: laserpic-cli %s %s\n", command.name,
+               message.toUtf8().constData(), command.name, command.synopsis);
+  return kExitUsage;
+}
+
+void say(const QString& line) {
+  std::fputs(line.toUtf8().constData(), stdout);
+  std::fputc('\n', stdout);
+}
+
+ParsedArgs parseArgs(const QStringList& args, const QStringList& valued, const QStringList& flags) {
+  ParsedArgs parsed;
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    const QString& a = args[i];
+    if (!a.startsWith(QLatin1String("--")) || a == QLatin1String("--")) {
+      parsed.positional << a;
+      continue;
+    }
+    const qsizetype eq = a.indexOf(QLatin1Char('='));
+    const QString name = eq < 0 ? a : a.left(eq);
+    if (valued.contains(name)) {
+      if (eq >= 0) {
+        parsed.options.insert(name, a.mid(eq + 1));
+      } else if (i + 1 < args.size()) {
+        parsed.options.insert(name, args[++i]);
+      } else {
+        parsed.error = QStringLiteral("у параметра %1 нет значения").arg(name);
+        return parsed;
+      }
+    } else if (flags.contains(name) && eq < 0) {
+      parsed.options.insert(name, QString());
+    } else {
+      parsed.error = QStringLiteral("неизвестный параметр %1").arg(a);
+      return parsed;
+    }
+  }
+  return parsed;
+}
+
+}  // namespace laserpic::cli

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace laserpic::cli {
+
+// Exit statuses that scripts rely on.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;  // the work could not be done; one line on stderr
+inline constexpr int kExitUsage = 2;    // the command line itself is wrong
+
+// One subcommand: `laserpic-cli NAME ARGS...`.
+struct Command {
+  const char* name;
+  const char* synopsis;  // the arguments, as the usage line shows them
+  const char* summary;   // one line for --help
+  int (*run)(const QStringList& args);
+};
+
+// Every subcommand, in the order --help lists them.
+const QList<Command>& commands();
+
+// Report helpers: one line on stderr (in Russian, like the editor), and the
+// exit status to return.
+int fail(const QString& message);
+int usageError(const Command& command, const QString& message);
+
+// Prints a line on stdout.
+void say(const QString& line);
+
+// Splits ARGS into positional arguments and options. `valued` names the
+// options that take a value (`--frame 2` or `--frame=2`); `flags` those that
+// do not. Anything else starting with "--" is an error.
+struct ParsedArgs {
+  QStringList positional;
+  QHash<QString, QString> options;  // flags map to an empty value
+  QString error;                    // set when the line cannot be understood
+  bool has(const QString& option) const { return options.contains(option); }
+  QString value(const QString& option) const { return options.value(option); }
+};
+ParsedArgs parseArgs(const QStringList& args, const QStringList& valued, const QStringList& flags = {});
+
+}  // namespace laserpic::cli

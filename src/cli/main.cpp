@@ -1,0 +1,64 @@
+// laserpic-cli: the editor's conversions and device commands for scripts.
+// It opens no window; the Qt GUI library is there for fonts and pictures.
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstring>
+
+#include "cli.h"
+
+namespace {
+
+using laserpic::cli::Command;
+using laserpic::cli::commands;
+
+void printHelp() {
+  std::printf("Использование: laserpic-cli КОМАНДА [АРГУМЕНТЫ]\n\n");
+  for (const Command& c : commands())
+    std::printf("  laserpic-cli %s %s\n      %s\n", c.name, c.synopsis, c.summary);
+  std::printf(
+      "\n  laserpic-cli --help | --version\n"
+      "  laserpic-cli КОМАНДА --help\n\n"
+      "Код выхода: 0, когда всё сделано; 1, когда сделать не удалось (одна строка\n"
+      "в stderr); 2, когда неверна сама командная строка.\n");
+}
+
+// Qt's own notes (about the runtime folder, fonts...) are not for the user of
+// a command-line tool.
+void quiet(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type == QtFatalMsg) std::fprintf(stderr, "laserpic-cli: %s\n", text.toUtf8().constData());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("LASERPIC_CLI_DEBUG")) qInstallMessageHandler(quiet);
+  // No display is needed or used.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  QStringList args = QCoreApplication::arguments().mid(1);
+  if (args.isEmpty()) {
+    printHelp();
+    return laserpic::cli::kExitUsage;
+  }
+  const QString first = args.takeFirst();
+  if (first == QLatin1String("--help") || first == QLatin1String("-h") || first == QLatin1String("help")) {
+    printHelp();
+    return laserpic::cli::kExitOk;
+  }
+  if (first == QLatin1String("--version")) {
+    std::printf("laserpic-cli %s\n", LASERPIC_VERSION);
+    return laserpic::cli::kExitOk;
+  }
+  for (const Command& c : commands()) {
+    if (first != QLatin1String(c.name)) continue;
+    if (args.contains(QStringLiteral("--help"))) {
+      std::printf("Использование: laserpic-cli %s %s\n%s\n", c.name, c.synopsis, c.summary);
+      return laserpic::cli::kExitOk;
+    }
+    return c.run(args);
+  }
+  std::fprintf(stderr, "laserpic-cli: неизвестная команда %s (см. laserpic-cli --help)\n",
+               first.toUtf8().constData());
+  return laserpic::cli::kExitUsage;
+}

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <QLineF>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "shapes/fitter.h"
+#include "shapes/sample_drawings.h"
+
+using namespace laserpic;
+using namespace laserpic::shapestest;
+using shapes::Drawing;
+using shapes::Placement;
+
+namespace {
+
+using Polyline = std::vector<QPointF>;
+
+double distanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b) {
+  const QPointF ab = b - a;
+  const double len2 = QPointF::dotProduct(ab, ab);
+  const double t = len2 > 0 ? std::clamp(QPointF::dotProduct(p - a, ab) / len2, 0.0, 1.0) : 0.0;
+  return QLineF(p, a + ab * t).length();
+}
+
+// Largest distance from a point on `from` to the nearest point of `to`,
+// both closed polylines, sampled every quarter unit.
+double directedDistance(const Polyline& from, const Polyline& to) {
+  double worst = 0;
+  const size_t n = from.size();
+  for (size_t i = 0; i < n; ++i) {
+    const QPointF a = from[i], b = from[(i + 1) % n];
+    const int steps = std::max(1, static_cast<int>(QLineF(a, b).length() / 0.25));
+    for (int s = 0; s < steps; ++s) {
+      const QPointF p = a + (b - a) * (double(s) / steps);
+      double best = 1e18;
+      for (size_t j = 0; j < to.size(); ++j)
+        best = std::min(best, distanceToSegment(p, to[j], to[(j + 1) % to.size()]));
+      worst = std::max(worst, best);
+    }
+  }
+  return worst;
+}
+
+Polyline figureOf(const shapes::FitResult& r) {
+  Polyline out;
+  for (int i = 0; i < model::kPointCount; ++i) out.push_back(QPointF(r.x[i], r.y[i]));
+  return out;
+}
+
+// The source as the fitter places it: longer side onto 2..253.
+Drawing placedLikeAFit(const Drawing& d) {
+  double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+  for (const auto& s : d)
+    for (const QPointF& p : s.points) {
+      x0 = std::min(x0, p.x()), y0 = std::min(y0, p.y()), x1 = std::max(x1, p.x()), y1 = std::max(y1, p.y());
+    }
+  const double scale = 251.0 / std::max(x1 - x0, y1 - y0);
+  const QPointF c((x0 + x1) / 2, (y0 + y1) / 2);
+  Drawing out = d;
+  for (auto& s : out)
+    for (QPointF& p : s.points) p = (p - c) * scale + QPointF(127.5, 127.5);
+  return out;
+}
+
+TEST(Fitter, QualityOfTypicalDrawings) {
+  const struct {
+    const char* name;
+    Drawing drawing;
+  } cases[] = {
+      {"circle", {circle({0, 0}, 50, 100)}},
+      {"square", {square({0, 0}, 10)}},
+      {"two squares", {square({0, 0}, 10), square({30, 5}, 10)}},
+      {"star", {star({0, 0}, 50, 20)}},
+      {"letter A", letterA()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const shapes::FitResult r = shapes::fitDrawing(c.drawing, Placement::Fit);
+    ASSERT_TRUE(r.ok);
+    const Polyline figure = figureOf(r);
+
+    // The walk covers the whole source, and the figure follows the walk.
+    for (const auto& s : placedLikeAFit(c.drawing)) {
+      Polyline source = s.points;
+      if (!s.closed) source.insert(source.end(), s.points.rbegin() + 1, s.points.rend() - 1);
+      EXPECT_LT(directedDistance(source, r.walk), 1e-6);
+    }
+    EXPECT_LE(directedDistance(figure, r.walk), 1.5);
+    EXPECT_LE(directedDistance(r.walk, figure), 1.5);
+
+    EXPECT_LE(r.longestStep, 2 * r.meanStep);
+
+    // The longer side spans 2..253.
+    const auto [xMin, xMax] = std::minmax_element(r.x.begin(), r.x.end());
+    const auto [yMin, yMax] = std::minmax_element(r.y.begin(), r.y.end());
+    EXPECT_EQ(std::max(*xMax - *xMin, *yMax - *yMin), 251);
+
+    // Every corner of the source is a point of the figure.
+    for (const auto& s : placedLikeAFit(c.drawing)) {
+      if (s.points.size() > 12) continue;  // the circle has no corners
+      for (const QPointF& p : s.points) {
+        bool hit = false;
+        for (const QPointF& f : figure) hit = hit || QLineF(f, p).length() <= 0.75;
+        EXPECT_TRUE(hit) << p.x() << "," << p.y();
+      }
+    }
+
+    const shapes::FitResult again = shapes::fitDrawing(c.drawing, Placement::Fit);
+    EXPECT_EQ(again.x, r.x);
+    EXPECT_EQ(again.y, r.y);
+  }
+}
+
+TEST(Fitter, JoinIsOneLineDrawnOutAndBack) {
+  // Two squares side by side: the join runs between their facing corners.
+  const shapes::FitResult r = shapes::fitDrawing({square({0, 0}, 10), square({20, 0}, 10)}, Placement::Keep);
+  ASSERT_TRUE(r.ok);
+  // Every figure point lies on a square or on the join between (10,0)-(20,0)
+  // or (10,10)-(20,10); nothing cuts across the gap.
+  for (int i = 0; i < model::kPointCount; ++i) {
+    const double x = r.x[i], y = r.y[i];
+    const bool onSquare = (x <= 10 || x >= 20);
+    const bool onJoin = y == 0 || y == 10;
+    EXPECT_TRUE(onSquare || onJoin) << x << "," << y;
+  }
+  EXPECT_NEAR(r.walkLength, 40 + 40 + 2 * 10, 1e-9);
+}
+
+TEST(Fitter, OpenStrokeIsWalkedThereAndBack) {
+  const shapes::FitResult r = shapes::fitDrawing({polygon({{0, 5}, {100, 5}}, false)}, Placement::Fit);
+  ASSERT_TRUE(r.ok);
+  EXPECT_NEAR(r.walkLength, 2 * 251, 1e-9);
+  for (int i = 0; i < model::kPointCount; ++i) EXPECT_EQ(r.y[i], 128) << i;
+  EXPECT_EQ(*std::min_element(r.x.begin(), r.x.end()), 2);
+  EXPECT_EQ(*std::max_element(r.x.begin(), r.x.end()), 253);
+}
+
+TEST(Fitter, PlacementAndDegenerateInput) {
+  const double nan = std::nan("");
+  const struct {
+    const char* name;
+    Drawing drawing;
+    Placement placement;
+    bool ok;
+    int xMin, xMax, yMin, yMax;
+  } cases[] = {
+      {"kept as it is", {square({10, 20}, 30)}, Placement::Keep, true, 10, 40, 20, 50},
+      {"kept beyond the field is clamped", {square({-50, 200}, 100)}, Placement::Keep, true, 0, 50, 200, 255},
+      {"one spot fits to the centre", {polygon({{3, 4}}, false)}, Placement::Fit, true, 127, 127, 127, 127},
+      {"a tall shape is centred across",
+       {polygon({{0, 0}, {0, 100}}, false)},
+       Placement::Fit,
+       true,
+       128,
+       128,
+       2,
+       253},
+      {"nothing at all", {}, Placement::Fit, false, 0, 0, 0, 0},
+      {"strokes without points", {shapes::Stroke{}, shapes::Stroke{}}, Placement::Fit, false, 0, 0, 0, 0},
+      {"points that are not numbers", {polygon({{nan, 1}, {2, nan}})}, Placement::Fit, false, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const shapes::FitResult r = shapes::fitDrawing(c.drawing, c.placement);
+    ASSERT_EQ(r.ok, c.ok);
+    if (!c.ok) {
+      EXPECT_FALSE(r.error.isEmpty());
+      continue;
+    }
+    EXPECT_EQ(*std::min_element(r.x.begin(), r.x.end()), c.xMin);
+    EXPECT_EQ(*std::max_element(r.x.begin(), r.x.end()), c.xMax);
+    EXPECT_EQ(*std::min_element(r.y.begin(), r.y.end()), c.yMin);
+    EXPECT_EQ(*std::max_element(r.y.begin(), r.y.end()), c.yMax);
+  }
+}
+
+TEST(Fitter, ManyStrokesAreAllVisited) {
+  const Drawing d = manyStrokes(500);
+  const shapes::FitResult r = shapes::fitDrawing(d, Placement::Keep);
+  ASSERT_TRUE(r.ok);
+  std::set<std::pair<long long, long long>> walked;
+  for (const QPointF& p : r.walk) walked.insert({std::llround(p.x() * 1e6), std::llround(p.y() * 1e6)});
+  int missing = 0;
+  for (const auto& s : d)
+    for (const QPointF& p : s.points)
+      missing += !walked.count({std::llround(p.x() * 1e6), std::llround(p.y() * 1e6)});
+  EXPECT_EQ(missing, 0);
+}
+
+}  // namespace
