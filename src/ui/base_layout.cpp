@@ -7,7 +7,6 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
@@ -49,7 +48,9 @@ QCheckBox* checkBox(QWidget* parent, const char* name, int left, int top, const 
   auto* c = new QCheckBox(caption, parent);
   c->setObjectName(QString::fromLatin1(name));
   c->move(left, top);
-  c->adjustSize();
+  // A box without caption is just its indicator, sized at once; one with a
+  // caption is sized to it when first shown, like the labels.
+  if (caption.isEmpty()) c->adjustSize();
   c->setChecked(checked);
   return c;
 }
@@ -83,13 +84,22 @@ void emphasise(QLabel* l, const QColor& color, int pointSize = 0) {
   l->setFont(bold);
 }
 
+// A 16 by 12 patch of the colour in a black outline. Set pixel by pixel: a
+// painter for each of the 32 entries of the list was a noticeable part of the
+// start.
 QIcon colorSwatch(const QColor& color) {
-  QPixmap pixmap(16, 12);
-  pixmap.fill(color);
-  QPainter p(&pixmap);
-  p.setPen(Qt::black);
-  p.drawRect(0, 0, 15, 11);
-  return QIcon(pixmap);
+  QImage image(16, 12, QImage::Format_RGB32);
+  image.fill(color);
+  const QRgb outline = qRgb(0, 0, 0);
+  for (int x = 0; x < 16; ++x) {
+    image.setPixel(x, 0, outline);
+    image.setPixel(x, 11, outline);
+  }
+  for (int y = 0; y < 12; ++y) {
+    image.setPixel(0, y, outline);
+    image.setPixel(15, y, outline);
+  }
+  return QIcon(QPixmap::fromImage(image));
 }
 
 // The colour list: the standard sixteen, the four extended ones and the
