@@ -2,6 +2,17 @@
 // from starting the program until its main window has been painted, and the
 // peak memory by then. The two programs run in turns, so that a change of
 // load on the machine hits both alike.
+//
+// Medians of 3 x 30 runs on the development machine (2 cores, shared), the
+// bare window being 814 by 554 like the editor:
+//                         time ratio   processor ratio   memory ratio
+//   offscreen, before      1.72-1.79      1.76-1.81           1.24
+//   offscreen, after       1.44-1.51      1.45-1.49           1.21
+//   Xvfb (xcb), before        1.49           1.77              1.24
+//   Xvfb (xcb), after         1.25           1.36              1.18
+// "Before" is the editor as it was before the start-up work (SVG glyphs and
+// icons, image plugins probed by the group box frame and the About button,
+// a font matched through substitutes, every label measured at creation).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>

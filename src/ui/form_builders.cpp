@@ -20,7 +20,8 @@ const QString& classicFamily() {
     const QStringList installed = QFontDatabase::families();
     for (const char* candidate :
          {"MS Sans Serif", "Microsoft Sans Serif", "Arial", "Liberation Sans", "Nimbus Sans"}) {
-      if (installed.contains(QLatin1String(candidate), Qt::CaseInsensitive)) return QString::fromLatin1(candidate);
+      if (installed.contains(QLatin1String(candidate), Qt::CaseInsensitive))
+        return QString::fromLatin1(candidate);
     }
     return QStringLiteral("MS Sans Serif");
   }();
