@@ -7,7 +7,8 @@
 
 namespace laserpic::model {
 
-// The outcome of a picture file operation. The window shows `message` as is.
+// The outcome of a picture file operation. The window shows `message` as is:
+// what failed, the full path and the reason, one line each, in Russian.
 struct FileResult {
   enum class Kind { Ok, NotFound, TooShort, ReadFailed, WriteFailed };
   Kind kind = Kind::Ok;
@@ -28,9 +29,11 @@ QByteArray pictureBytesForSave(FigureModel& m);
 // On any failure the model stays exactly as it was.
 FileResult openPictureFile(FigureModel& m, const QString& path);
 
-// Stores the figure into FileImage and writes the picture file. The target is
+// Stores the figure into FileImage and writes the picture file; once written,
+// the picture no longer counts as modified. The target is
 // replaced only once every byte has reached the disk, so a failed save leaves
-// the old file intact.
+// the old file intact; only a file in a folder that the user may not write to
+// is written in place.
 FileResult savePictureFile(FigureModel& m, const QString& path);
 
 // The upload name for a path: the file name without its extension when the

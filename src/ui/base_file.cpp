@@ -24,10 +24,11 @@ void TBaseForm::connectFileCommands() {
 }
 
 void TBaseForm::FormClose() {
-  if (!SpeedButtonUndo->isEnabled()) return;
+  if (!mModel.Modified) return;
   // A save that fails asks again rather than closing over the lost changes;
   // No or a cancelled dialog still closes, as always.
-  while (prompts().askYesNo(this, PromptIcon::Warning, kWarningTitle, QStringLiteral(" Записать последние изменения?"))) {
+  while (prompts().askYesNo(this, PromptIcon::Warning, kWarningTitle,
+                            QStringLiteral(" Записать последние изменения?"))) {
     if (askPathAndSave() != SaveOutcome::Failed) return;
   }
 }
@@ -58,11 +59,11 @@ void TBaseForm::SpeedButtonSavePicClick() {
   ToNameTx(mSaveDialogFileName);
 }
 
-void TBaseForm::SAveToFile() { saveToChosenFile(); }
-
 void TBaseForm::ToNameTx(const QString& Path) { mModel.PicName = model::pictureNameFromPath(Path); }
 
-void TBaseForm::ShowError(const QString& text) { prompts().message(this, PromptIcon::Error, kErrorTitle, text); }
+void TBaseForm::ShowError(const QString& text) {
+  prompts().message(this, PromptIcon::Error, kErrorTitle, text);
+}
 
 TBaseForm::SaveOutcome TBaseForm::askPathAndSave() {
   const QString chosen =
@@ -73,18 +74,18 @@ TBaseForm::SaveOutcome TBaseForm::askPathAndSave() {
       !prompts().askYesNo(this, PromptIcon::Warning, kWarningTitle,
                           QStringLiteral("Файл с таким именем существует, переписать?")))
     return SaveOutcome::NotSaved;
-  return saveToChosenFile() ? SaveOutcome::Saved : SaveOutcome::Failed;
+  return SAveToFile() ? SaveOutcome::Saved : SaveOutcome::Failed;
 }
 
-bool TBaseForm::saveToChosenFile() {
+bool TBaseForm::SAveToFile() {
   const model::FileResult result = model::savePictureFile(mModel, mSaveDialogFileName);
   if (!result.ok()) {
-    // The picture still counts as unsaved: the undo button stays as it was.
+    // The picture still counts as modified.
     ShowError(result.message);
     return false;
   }
   mModel.FileLabel = model::fileLabelFor(mSaveDialogFileName);
-  SpeedButtonUndo->setEnabled(false);
+  showModified();
   ToNameTx(mSaveDialogFileName);
   return true;
 }

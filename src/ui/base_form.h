@@ -5,6 +5,8 @@
 
 #include <random>
 
+#include "editing/mouse_types.h"
+#include "generators/generators.h"
 #include "model/figure_model.h"
 
 class QButtonGroup;
@@ -27,7 +29,9 @@ class TTxComForm;
 class TProgForm;
 class TTextForm;
 
-// The editor window. Handlers are grouped by the file that implements them:
+// The editor window. Its controls are private and named as in the form
+// design (tests find them by object name). Handlers are grouped by the file
+// that implements them:
 //   base_form.cpp        window events, view options, undo, the redraw
 //   base_layout.cpp      creation of every control
 //   base_generators.cpp  figure buttons, generator sliders, mirroring
@@ -48,7 +52,7 @@ class TBaseForm : public QWidget {
   model::FigureModel& Model() { return mModel; }
   const model::FigureModel& Model() const { return mModel; }
 
-  // Figure model operations with the undo button as the "modified" flag.
+  // Figure model operations; the undo button shows the model's Modified flag.
   void ClearPicture();
   void ToUndo();
   void FromUndo();
@@ -81,7 +85,9 @@ class TBaseForm : public QWidget {
   // Picture files (base_file.cpp).
   void SpeedButtonOpenPicClick();
   void SpeedButtonSavePicClick();
-  void SAveToFile();
+  // Writes the figure to the save dialog's file; false (after showing why)
+  // when that failed.
+  bool SAveToFile();
   void ToNameTx(const QString& Path);
   // The program-wide error handler: shows an operation's error text.
   void ShowError(const QString& text);
@@ -102,7 +108,6 @@ class TBaseForm : public QWidget {
   void PaintBoxDrawMouseMove(int X, int Y);
   void PaintBoxDrawMouseUp(Qt::MouseButton Button);
   void PaintBoxDrawDblClick();
-  void SearchPoint(int X, int Y);
   void TimerPointOffTimer();
   void SpeedButtonInsertPointClick();
   void SpeedButtonDeletePointClick();
@@ -133,6 +138,67 @@ class TBaseForm : public QWidget {
   void SpeedButtonmirrVertClick();
   void SpeedButtonMirrGorClick();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // base_layout.cpp: every control at its design place, region by region.
+  void createControls();
+  void createToolRow();
+  void createWorkArea();
+  void createFigureGroup();
+  void createSecondHalfGroup();
+  void createToolsPanel();
+
+  void connectHandlers();      // base_form.cpp
+  void connectGenerators();    // base_generators.cpp
+  void connectEditing();       // base_editing.cpp
+  void connectFileCommands();  // base_file.cpp
+  void connectBackground();    // base_background.cpp
+  void connectWords();         // base_words.cpp
+
+  // The undo button is enabled exactly while the model counts as modified.
+  void showModified();
+  // The slider positions and toggles the generators read.
+  generators::FigureParams figureParams() const;
+  // Which points a search on the drawing area visits, from the toggles.
+  editing::SearchOptions searchOptions() const;
+  // A point found under the cursor: LabelPoint names it, and a forward
+  // search hands the label to TimerPointOff.
+  void showHit(const std::optional<editing::SearchHit>& hit);
+
+  model::FigureModel& mModel;
+  TAboutForm* mAboutForm = nullptr;
+  TTxComForm* mTxComForm = nullptr;
+  TProgForm* mProgForm = nullptr;
+
+  QImage mDrawImage;
+  QImage mViewImage;
+  int mFullRedrawCount = 0;
+  // Never seeded: the scatter only decorates, and a fixed sequence keeps
+  // runs repeatable.
+  std::minstd_rand mScatter;
+
+  // ---- State of the file commands (base_file.cpp). ----
+  QString mOpenDialogFileName;
+  QString mSaveDialogFileName = QStringLiteral("Pic001");
+  enum class SaveOutcome { Saved, NotSaved, Failed };
+  // The save dialog with its overwrite question, then the save itself.
+  SaveOutcome askPathAndSave();
+
+  // ---- State of the background picture (base_background.cpp). ----
+  QString mPictureDialogFileName;
+  bool mPictureLoaded = false;  // the sample shown before any load does not count
+
+  // ---- Figures from text and from the background picture (base_words.cpp). ----
+  TTextForm* mTextForm = nullptr;  // kept for the run, so the text stays
+  // Puts a new figure in place of the old one, as every figure command does.
+  void replaceFigure(const model::PointArray& x, const model::PointArray& y);
+
   // ---- Controls, named as in the form design. ----
   // Tool row.
   QToolButton* SpeedButtonLoadPicture = nullptr;
@@ -156,6 +222,8 @@ class TBaseForm : public QWidget {
   QToolButton* SpeedButtonNormalPoints = nullptr;
   QToolButton* SpeedButtonNormaliz = nullptr;
   QComboBox* ComboBoxLenght = nullptr;
+  QToolButton* SpeedButtonText = nullptr;
+  QToolButton* SpeedButtonTrace = nullptr;
   QComboBox* ColorBoxShapeView = nullptr;
   QToolButton* SpeedButtonTools = nullptr;
   QToolButton* SpeedButtonAbout = nullptr;
@@ -225,57 +293,6 @@ class TBaseForm : public QWidget {
   QCheckBox* CheckBoxHotPoint = nullptr;
   QCheckBox* CheckBoxHotCol = nullptr;
   QCheckBox* CheckBoxSrasy = nullptr;
-
- protected:
-  void showEvent(QShowEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  void changeEvent(QEvent* event) override;
-
- private:
-  void createControls();       // base_layout.cpp
-  void connectHandlers();      // base_form.cpp
-  void connectGenerators();    // base_generators.cpp
-  void connectEditing();       // base_editing.cpp
-  void connectFileCommands();  // base_file.cpp
-  void connectBackground();    // base_background.cpp
-  void connectWords();         // base_words.cpp
-
-  model::FigureModel& mModel;
-  TAboutForm* mAboutForm = nullptr;
-  TTxComForm* mTxComForm = nullptr;
-  TProgForm* mProgForm = nullptr;
-
-  QImage mDrawImage;
-  QImage mViewImage;
-  int mFullRedrawCount = 0;
-  // The hot-point scatter uses an unseeded generator, as the original did.
-  std::minstd_rand mScatter;
-
-  // ---- State of the generators (base_generators.cpp). ----
-
-  // ---- State of point editing (base_editing.cpp). ----
-
-  // ---- State of the file commands (base_file.cpp). ----
-  QString mOpenDialogFileName;
-  QString mSaveDialogFileName = QStringLiteral("Pic001");
-  enum class SaveOutcome { Saved, NotSaved, Failed };
-  // The save dialog with its overwrite question, then the save itself.
-  SaveOutcome askPathAndSave();
-  // SAveToFile with its outcome; a failure has been shown to the user.
-  bool saveToChosenFile();
-
-  // ---- State of the background picture (base_background.cpp). ----
-  QString mPictureDialogFileName;
-  bool mPictureLoaded = false;  // the sample shown before any load does not count
-
-  // ---- Figures from text and from the background picture (base_words.cpp). ----
-  QToolButton* SpeedButtonText = nullptr;
-  QToolButton* SpeedButtonTrace = nullptr;
-  TTextForm* mTextForm = nullptr;  // kept for the run, so the text stays
-  // Puts a new figure in place of the old one, as every figure command does.
-  void replaceFigure(const model::PointArray& x, const model::PointArray& y);
 };
 
 }  // namespace laserpic::ui

@@ -41,7 +41,7 @@ void TProgForm::createControls() {
   setObjectName(QStringLiteral("ProgForm"));
   setWindowTitle(QStringLiteral("Работа с готовыми картинками"));
   setFont(classicFont(11));
-  // Outer size 276 by 172 on the original platform; this is its client area.
+  // The client area; with a common frame and caption the window is 276 by 172.
   resize(268, 145);
   move(103, 139);
 
