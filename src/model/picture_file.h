@@ -28,6 +28,11 @@ QByteArray pictureBytesForSave(FigureModel& m);
 // On any failure the model stays exactly as it was.
 FileResult openPictureFile(FigureModel& m, const QString& path);
 
+// Writes a whole file: the target is replaced only once every byte has
+// reached the disk, so a failure leaves the old file (or no file) intact.
+// On failure, *reason says why, in the system's words.
+bool saveWholeFile(const QString& path, const QByteArray& bytes, QString* reason);
+
 // Stores the figure into FileImage and writes the picture file. The target is
 // replaced only once every byte has reached the disk, so a failed save leaves
 // the old file intact.
