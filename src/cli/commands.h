@@ -1,6 +1,11 @@
 #pragma once
 
-#include <QStringList>
+#include "cli.h"
 
-// The subcommands' entry points; commands.cpp lists them.
-namespace laserpic::cli {}  // namespace laserpic::cli
+// The subcommands, one file each; commands.cpp lists them.
+namespace laserpic::cli {
+
+Command convertCommand();
+Command infoCommand();
+
+}  // namespace laserpic::cli
