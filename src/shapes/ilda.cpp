@@ -138,11 +138,11 @@ FrameResult readFrame(QByteArrayView b, int frame) {
   bool found = false;
   qsizetype at = 0;
   while (at < b.size()) {
-    if (b.size() - at < kHeaderSize)
-      return fail(QStringLiteral("заголовок раздела на байте %1 обрезан: файл кончается раньше").arg(at));
-    if (std::memcmp(b.data() + at, "ILDA", 4) != 0)
+    if (b.size() - at < 4 || std::memcmp(b.data() + at, "ILDA", 4) != 0)
       return fail(at == 0 ? QStringLiteral("это не файл ILDA: в начале нет подписи «ILDA»")
                           : QStringLiteral("на байте %1 нет подписи «ILDA»: файл повреждён").arg(at));
+    if (b.size() - at < kHeaderSize)
+      return fail(QStringLiteral("заголовок раздела на байте %1 обрезан: файл кончается раньше").arg(at));
     const int format = byteAt(b, at + kFormatAt);
     const int count = u16At(b, at + kCountAt);
     if (count == 0) break;  // the end section
