@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-liberation qt6-translations-l10n
   clang-14 libclang-rt-14-dev
+  desktop-file-utils shared-mime-info dpkg-dev file
 )
 
 missing=()

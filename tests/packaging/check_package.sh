@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the Debian package and checks that it carries every installed file.
+set -euo pipefail
+build=$1
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+(cd "$build" && cpack -G DEB -B "$out" > "$out/cpack.log" 2>&1) || { cat "$out/cpack.log"; exit 1; }
+deb=$(ls "$out"/laserpic_*.deb)
+listing=$(dpkg-deb -c "$deb")
+for f in usr/bin/laserpic usr/bin/laserpic-cli usr/libexec/laserpic/laserpic-metafile \
+         usr/share/applications/laserpic.desktop usr/share/icons/hicolor/scalable/apps/laserpic.svg \
+         usr/share/mime/packages/laserpic.xml; do
+  grep -q " \./$f\$" <<< "$listing" || { echo "missing from the package: $f"; echo "$listing"; exit 1; }
+done
+depends=$(dpkg-deb -f "$deb" Depends)
+for d in libqt6widgets6 libqt6serialport6 qt6-translations-l10n; do
+  grep -q "$d" <<< "$depends" || { echo "package does not depend on $d: $depends"; exit 1; }
+done
+echo "package ok: $(basename "$deb")"
