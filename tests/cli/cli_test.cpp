@@ -30,11 +30,6 @@ Outcome runProgram(const QString& program, const QStringList& args) {
 
 Outcome cli(const QStringList& args) { return runProgram(QStringLiteral(LASERPIC_CLI), args); }
 
-QByteArray readAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // A picture with point i at (i, 50) and 127 in every spare byte, as the
 // editor saves a fresh one.
 QByteArray linePicture() {
@@ -141,7 +136,7 @@ TEST_F(CliTest, FailuresSayOneLineAndLeaveTheOutputAlone) {
       EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
       EXPECT_EQ(QFile::exists(output), outputExists);
       if (outputExists) {
-        EXPECT_EQ(readAll(output), "old bytes");
+        EXPECT_EQ(fakes::readTestFile(output), "old bytes");
       }
     }
   }
@@ -157,7 +152,7 @@ TEST_F(CliTest, AWriteThatFailsHalfwayLeavesTheOldFile) {
   EXPECT_TRUE(r.err.startsWith("laserpic-cli: " + QDir::toNativeSeparators(output) + ": "))
       << r.err.toStdString();
   EXPECT_EQ(r.err.count('\n'), 1);
-  EXPECT_EQ(readAll(output), "old bytes");
+  EXPECT_EQ(fakes::readTestFile(output), "old bytes");
   EXPECT_EQ(files(), (QStringList{"in.fgr", "out.ild"}));  // no temporary file left behind
 
   const Outcome missingFolder = cli({"convert", input, path("no/such/folder/out.fgr")});
@@ -172,30 +167,30 @@ TEST_F(CliTest, ConvertsBetweenEveryKind) {
     SCOPED_TRACE(format.toStdString());
     ASSERT_EQ(cli({"convert", fgr, path("LINE.ILD"), "--ilda-format", format}).exitCode, 0);
     ASSERT_EQ(cli({"convert", path("LINE.ILD"), path("back.fgr")}).exitCode, 0);
-    EXPECT_EQ(readAll(path("back.fgr")), picture);
+    EXPECT_EQ(fakes::readTestFile(path("back.fgr")), picture);
   }
   // The ILDA frame is named after the input.
-  EXPECT_EQ(readAll(path("LINE.ILD")).mid(8, 8), "line    ");
+  EXPECT_EQ(fakes::readTestFile(path("LINE.ILD")).mid(8, 8), "line    ");
 
   // Picture to picture keeps the spare stretches.
   QByteArray spare = picture;
   spare[300] = 'S';
   const QString withSpare = write("spare.fgr", spare);
   ASSERT_EQ(cli({"convert", withSpare, path("copy.fgr")}).exitCode, 0);
-  EXPECT_EQ(readAll(path("copy.fgr")), spare);
+  EXPECT_EQ(fakes::readTestFile(path("copy.fgr")), spare);
 
   const QString svg = write("box.svg",
                             "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'>"
                             "<rect x='2' y='2' width='6' height='6'/></svg>");
   ASSERT_EQ(cli({"convert", svg, path("box.fgr")}).exitCode, 0);
-  EXPECT_EQ(readAll(path("box.fgr")).size(), 2048);
+  EXPECT_EQ(fakes::readTestFile(path("box.fgr")).size(), 2048);
 
   // A kept ILDA frame and a fitted one.
   const QString small = write("small.ild", ildaFrame(5, {fieldPoint(100, 120), fieldPoint(150, 120)}));
   ASSERT_EQ(cli({"convert", small, path("kept.fgr")}).exitCode, 0);
   ASSERT_EQ(cli({"convert", small, path("fitted.fgr"), "--fit"}).exitCode, 0);
-  EXPECT_EQ(std::uint8_t(readAll(path("kept.fgr"))[0]), 100);
-  EXPECT_EQ(std::uint8_t(readAll(path("fitted.fgr"))[0]), 2);
+  EXPECT_EQ(std::uint8_t(fakes::readTestFile(path("kept.fgr"))[0]), 100);
+  EXPECT_EQ(std::uint8_t(fakes::readTestFile(path("fitted.fgr"))[0]), 2);
 }
 
 TEST_F(CliTest, InfoPrintsOneValuePerLine) {

@@ -21,11 +21,6 @@ using shapes::FigureFileType;
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // A picture file with a figure of distinct points and spare stretches that
 // hold something other than 127.
 QByteArray patternPicture() {
@@ -75,12 +70,12 @@ TEST_F(FigureFilesTest, PictureThroughIldaAndBackIsByteForByte) {
     shapes::ExportOptions asPicture;
     asPicture.pictureFile = picture.pictureFile;  // the spare stretches travel separately
     ASSERT_TRUE(shapes::exportFigure(path("back.fgr"), frame.x, frame.y, "star01", asPicture).ok);
-    EXPECT_EQ(readAll(path("back.fgr")), original);
+    EXPECT_EQ(fakes::readTestFile(path("back.fgr")), original);
   }
   // Without spare stretches to carry, they are 127 as in a fresh picture.
   const shapes::ImportedFigure picture = shapes::importFigure(source);
   ASSERT_TRUE(shapes::exportFigure(path("fresh.FGR"), picture.x, picture.y, "x").ok);
-  const QByteArray fresh = readAll(path("fresh.FGR"));
+  const QByteArray fresh = fakes::readTestFile(path("fresh.FGR"));
   ASSERT_EQ(fresh.size(), 2048);
   EXPECT_EQ(fresh.mid(256, 768), QByteArray(768, char(127)));
   EXPECT_EQ(fresh.left(256), original.left(256));
@@ -177,7 +172,7 @@ TEST_F(FigureFilesTest, FailedExportLeavesTheTargetAsItWas) {
     const shapes::ExportResult r = shapes::exportFigure(p, x, y, "x", c.options);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.reason))) << r.error.toStdString();
-    EXPECT_EQ(readAll(p), old);
+    EXPECT_EQ(fakes::readTestFile(p), old);
   }
   const shapes::ExportResult r = shapes::exportFigure(path("no/such/folder/x.ild"), x, y, "x");
   EXPECT_FALSE(r.ok);
