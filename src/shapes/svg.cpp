@@ -1,5 +1,6 @@
 #include "svg.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -21,6 +22,8 @@ constexpr qsizetype kMostExpansion = 1024 * 1024;
 // Points after flattening: far more than a 256-point figure can show, and
 // few enough for the fitter to stay quick.
 constexpr qsizetype kMostPoints = 200000;
+// A linked picture file larger than this is not read.
+constexpr qint64 kMostLinkedBytes = 64 * 1024 * 1024;
 // The drawing is rendered with its longer side this long, so that curves
 // flatten finely enough for the 251 units of a fitted figure.
 constexpr double kRenderSide = 1000.0;
@@ -39,6 +42,22 @@ qsizetype expansionOf(const QByteArray& bytes, const QHash<QByteArray, qsizetype
     if (total > kMostExpansion) break;
   }
   return total;
+}
+
+// The renderer reads the picture files that <image> links to. Linked
+// pictures count for nothing here, but reading a pipe or a device would
+// hang or never end; only plain, non-empty files of sensible size pass.
+QString checkLinkedImage(const QXmlStreamAttributes& attributes) {
+  QStringView href = attributes.value(QStringLiteral("http://www.w3.org/1999/xlink"), QStringLiteral("href"));
+  if (href.isEmpty()) href = attributes.value(QStringLiteral("href"));
+  if (href.isEmpty() || href.startsWith(u"data:")) return {};
+  QString path = href.toString();
+  if (path.startsWith(QLatin1String("file://"))) path = path.mid(7);
+  const QFileInfo info(path);
+  if (!info.exists()) return {};  // the renderer skips it
+  if (!info.isFile() || info.size() == 0 || info.size() > kMostLinkedBytes)
+    return QStringLiteral("рисунок ссылается на «%1», а это не файл картинки").arg(href);
+  return {};
 }
 
 // Reads the document once without rendering it: the renderer's parser would
@@ -65,9 +84,13 @@ QString prescan(const QByteArray& bytes) {
           return QStringLiteral("сущности раскрываются больше чем в %1 символов").arg(kMostExpansion);
         break;
       }
-      case QXmlStreamReader::StartElement:
+      case QXmlStreamReader::StartElement: {
         if (++depth > kMostDepth) return QStringLiteral("элементы вложены глубже %1 уровней").arg(kMostDepth);
+        if (reader.name() != QLatin1String("image")) break;
+        const QString linked = checkLinkedImage(reader.attributes());
+        if (!linked.isEmpty()) return linked;
         break;
+      }
       case QXmlStreamReader::EndElement:
         --depth;
         break;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QRectF>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <cmath>
 
@@ -173,6 +176,26 @@ TEST(SvgRead, BadAndHostileFilesAreRefused) {
   }
   // Nesting that real drawings use is fine.
   EXPECT_TRUE(readDrawing(nested(200)).ok);
+}
+
+// Linked pictures add nothing to the outlines, but the renderer reads them:
+// a pipe would never answer and the import would hang.
+TEST(SvgRead, LinkedPicturesThatAreNoFilesAreRefused) {
+  QTemporaryDir dir;
+  const QString pipe = dir.filePath("pipe");
+  ASSERT_EQ(mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+  auto linking = [](const QString& href) {
+    return svg("<image xmlns:xlink='http://www.w3.org/1999/xlink' xlink:href='" + href.toUtf8() +
+               "' width='10' height='10'/><rect width='5' height='5'/>");
+  };
+  for (const QString& href : {pipe, "file://" + pipe, QStringLiteral("/dev/zero")}) {
+    SCOPED_TRACE(href.toStdString());
+    const DrawingResult r = readDrawing(linking(href));
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(href)) << r.error.toStdString();
+  }
+  // A missing picture is skipped, and the shapes still count.
+  EXPECT_TRUE(readDrawing(linking(dir.filePath("missing.png"))).ok);
 }
 
 }  // namespace
