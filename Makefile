@@ -43,8 +43,8 @@ asan: deps
 	  ctest --output-on-failure -j $(JOBS)
 
 # Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS.
-# Crashes are kept and counted, not fatal: the metafile libraries have known
-# faults, which is why the editor runs them in a limited helper process.
+# Crashes are kept and counted, not fatal: the image and metafile libraries
+# have known faults, which is why the editor runs them in a limited helper.
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_FLAGS = -fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer
@@ -53,9 +53,9 @@ fuzz: deps
 	@cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
 	  -DCMAKE_C_FLAGS="$(FUZZ_FLAGS)" -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)" \
 	  -DLASERPIC_FUZZ=ON -DLASERPIC_TESTS=OFF -DLASERPIC_BENCH=OFF > /dev/null
-	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_seeds fuzz_picture_file fuzz_raster_reply fuzz_metafile
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_seeds fuzz_picture_file fuzz_decoder_reply fuzz_metafile fuzz_picture
 	@./$(FUZZ_DIR)/fuzz/fuzz_seeds $(FUZZ_DIR)/corpus
-	@for t in picture_file raster_reply metafile; do \
+	@for t in picture_file decoder_reply metafile picture; do \
 	  rm -rf $(FUZZ_DIR)/crashes/$$t; mkdir -p $(FUZZ_DIR)/crashes/$$t; \
 	  echo "== fuzz_$$t ($(FUZZ_SECONDS) s)"; \
 	  ( cd $(FUZZ_DIR)/crashes/$$t && ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen \

@@ -1,9 +1,9 @@
-// The metafile helper's conversion, in process: the first byte picks WMF or
+// The decoder helper's metafile conversion, in process: the first byte picks WMF or
 // EMF, the rest is the metafile. Crashes found here are what the helper's
 // process limits contain.
 #include <QGuiApplication>
 
-#include "metafile/metafile_convert.h"
+#include "decoder/metafile_convert.h"
 
 namespace {
 void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace laserpic::metafile;
+  using namespace laserpic::decoder;
   if (size < 1) return 0;
   const MetafileKind kind = data[0] & 1 ? MetafileKind::Emf : MetafileKind::Wmf;
   const QByteArray bytes(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));

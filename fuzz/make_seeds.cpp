@@ -1,10 +1,12 @@
 // Writes the starting corpus of each fuzz target into the given folder.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 
+#include "decoder/decoder_reply.h"
 #include "fixtures/metafiles.h"
-#include "model/raster_reply.h"
+#include "fixtures/pictures.h"
 
 namespace {
 void put(const QString& path, const QByteArray& bytes) {
@@ -14,17 +16,37 @@ void put(const QString& path, const QByteArray& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
   if (argc != 2) return 2;
+  using namespace laserpic;
   const QDir root(QString::fromLocal8Bit(argv[1]));
-  for (const char* d : {"picture_file", "raster_reply", "metafile"}) root.mkpath(d);
+  for (const char* d : {"picture_file", "decoder_reply", "metafile", "picture"}) root.mkpath(d);
   QByteArray picture(2048, char(127));
   for (int i = 0; i < 256; ++i) picture[i] = char(i);
   put(root.filePath("picture_file/diagonal.fgr"), picture);
+
   QImage image(4, 3, QImage::Format_ARGB32);
   image.fill(qRgba(1, 2, 3, 255));
-  put(root.filePath("raster_reply/small"), laserpic::model::encodeRasterReply(image));
-  put(root.filePath("metafile/rect.wmf"), QByteArray(1, '\0') + laserpic::fixtures::wmfRectangle());
-  put(root.filePath("metafile/rect.emf"), QByteArray(1, '\1') + laserpic::fixtures::emfRectangle());
-  put(root.filePath("metafile/header.emf"), QByteArray(1, '\1') + laserpic::fixtures::emfHeaderOnly());
+  put(root.filePath("decoder_reply/small"), decoder::encodeRasterReply(image));
+  put(root.filePath("decoder_reply/failure"),
+      decoder::encodeFailureLine(decoder::Failure::TooLarge, {70000, 9}));
+
+  put(root.filePath("metafile/rect.wmf"), QByteArray(1, '\0') + fixtures::wmfRectangle());
+  put(root.filePath("metafile/rect.emf"), QByteArray(1, '\1') + fixtures::emfRectangle());
+  put(root.filePath("metafile/header.emf"), QByteArray(1, '\1') + fixtures::emfHeaderOnly());
+
+  // The first byte picks the format: 0 BMP, 1 ICO, 2 JPEG, 3 PNG.
+  const QImage colours = fixtures::twoColours({24, 16});
+  QImage indexed = colours.convertToFormat(QImage::Format_Indexed8);
+  put(root.filePath("picture/rgb.bmp"), QByteArray(1, '\0') + fixtures::encoded(colours, "bmp"));
+  put(root.filePath("picture/indexed.bmp"), QByteArray(1, '\0') + fixtures::encoded(indexed, "bmp"));
+  put(root.filePath("picture/icon.ico"), QByteArray(1, '\1') + fixtures::encoded(colours, "ico"));
+  put(root.filePath("picture/plain.jpg"), QByteArray(1, '\2') + fixtures::encoded(colours, "jpeg"));
+  put(root.filePath("picture/progressive.jpg"),
+      QByteArray(1, '\2') + fixtures::encoded(colours, "jpeg", true));
+  put(root.filePath("picture/grey.jpg"),
+      QByteArray(1, '\2') + fixtures::encoded(colours.convertToFormat(QImage::Format_Grayscale8), "jpeg"));
+  put(root.filePath("picture/plain.png"), QByteArray(1, '\3') + fixtures::encoded(colours, "png"));
+  put(root.filePath("picture/indexed.png"), QByteArray(1, '\3') + fixtures::encoded(indexed, "png"));
   return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QString>
 
 namespace laserpic::platform {
 
@@ -12,6 +13,21 @@ struct ChildLimits {
 
 // Applies the limits in the child, between its start and the helper's own
 // code: no file writes, no core dumps, and the memory and processor bounds.
+// A write the child may not make fails with an error instead of killing it,
+// so that libraries which refresh caches (fontconfig) carry on without them.
 void limitChild(QProcess& process, const ChildLimits& limits);
+
+// How a child that QProcess reports as crashed came to its end. On Unix the
+// exit code of a crash is the signal's number.
+enum class ChildEnd {
+  ProcessorLimit,  // the processor time limit stopped it
+  Killed,          // killed from outside, e.g. at the hard processor limit
+  Crashed,         // any other signal: a fault in the child
+};
+ChildEnd childEnd(int crashExitCode);
+
+// The crash's name as the system calls it ("SIGSEGV"), for messages; empty
+// when the number has no common name.
+QString crashName(int crashExitCode);
 
 }  // namespace laserpic::platform

@@ -1,12 +1,14 @@
 // The tracing background picture under the drawing area.
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QScrollBar>
 #include <QToolButton>
 
 #include "base_form.h"
-#include "model/background_image.h"
+#include "decoder/decoder_client.h"
 #include "surfaces.h"
+#include "txcom_form.h"
 #include "user_prompts.h"
 
 // The sample picture lives in a static library; pull its resource in explicitly.
@@ -20,6 +22,19 @@ const QString kPictureCaption = QStringLiteral("Открыть картинку-
 constexpr int kDrawSide = 512;
 constexpr int kLeftOffset = 7;
 constexpr int kTopOffset = 30;
+// The picture is shown at most 500 pixels a side, 1000 on a double-density
+// screen; decoding it larger only costs memory.
+constexpr int kShownSide = 1024;
+
+// Decodes through the helper while the window goes on painting, shows the
+// wait cursor and drops the user's input meanwhile.
+decoder::PictureResult decodeWhileWaiting(const QString& path) {
+  TransferInputBlock noInput;
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  decoder::PictureResult result = decoder::decodePicture(path, kShownSide);
+  QGuiApplication::restoreOverrideCursor();
+  return result;
+}
 
 }  // namespace
 
@@ -35,8 +50,8 @@ void TBaseForm::connectBackground() {
 }
 
 void TBaseForm::SpeedButtonLoadPictureClick() {
-  const QString chosen =
-      prompts().openFileName(this, kPictureCaption, mPictureDialogFileName, model::pictureDialogFilter());
+  const QString chosen = prompts().openPictureName(this, kPictureCaption, mPictureDialogFileName,
+                                                   decoder::pictureDialogFilter());
   if (chosen.isEmpty()) return;
   mPictureDialogFileName = chosen;
   // Only the states change; no click handler runs, so a selected generator stays selected.
@@ -45,7 +60,7 @@ void TBaseForm::SpeedButtonLoadPictureClick() {
   SpeedButtonMirrGor->setChecked(false);
   SpeedButtonmirrVert->setChecked(false);
 
-  const model::BackgroundResult loaded = model::loadBackgroundImage(chosen);
+  const decoder::PictureResult loaded = decodeWhileWaiting(chosen);
   if (!loaded.ok()) {
     ShowError(loaded.error);
     return;

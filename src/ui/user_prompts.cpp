@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "picture_dialog.h"
+
 namespace laserpic::ui {
 namespace {
 
@@ -68,6 +70,13 @@ class QtPrompts final : public UserPrompts {
       }
     }
     if (!initialPath.isEmpty()) dialog.selectFile(initialPath);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
+  }
+
+  QString openPictureName(QWidget* parent, const QString& caption, const QString& initialPath,
+                          const QString& filter) override {
+    PictureOpenDialog dialog(parent, caption, initialPath, filter);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();
   }

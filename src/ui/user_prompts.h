@@ -23,6 +23,12 @@ class UserPrompts {
                                const QString& filter) = 0;
   virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& initialPath,
                                const QString& filter, const QString& defaultSuffix) = 0;
+  // The background-picture dialog, which previews the chosen picture. Where
+  // no preview is wanted it is the plain open dialog.
+  virtual QString openPictureName(QWidget* parent, const QString& caption, const QString& initialPath,
+                                  const QString& filter) {
+    return openFileName(parent, caption, initialPath, filter);
+  }
 };
 
 // The prompts in use. setPrompts(nullptr) goes back to the Qt dialogs.

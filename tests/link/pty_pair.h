@@ -15,6 +15,8 @@
 #include <chrono>
 #include <optional>
 
+#include "support/scoped_environment.h"
+
 namespace laserpic::linktest {
 
 class PtyPair {
@@ -78,27 +80,7 @@ class PtyPair {
   QString mName;
 };
 
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const QString& value) : mName(name), mHad(qEnvironmentVariableIsSet(name)) {
-    if (mHad) mOld = qgetenv(name);
-    qputenv(name, value.toLocal8Bit());
-  }
-  ~ScopedEnv() {
-    if (mHad)
-      qputenv(mName, mOld);
-    else
-      qunsetenv(mName);
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* mName;
-  bool mHad;
-  QByteArray mOld;
-};
+using ScopedEnv = fakes::ScopedEnvironment;
 
 // What a test checks of the line settings.
 struct LineSettings {

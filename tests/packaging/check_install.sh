@@ -8,12 +8,16 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 
 cmake --install "$build" --prefix "$prefix" > /dev/null
-for f in bin/laserpic bin/laserpic-cli libexec/laserpic/laserpic-metafile \
+for f in bin/laserpic bin/laserpic-cli libexec/laserpic/laserpic-decoder \
          share/applications/laserpic.desktop share/icons/hicolor/scalable/apps/laserpic.svg \
          share/mime/packages/laserpic.xml; do
   [ -f "$prefix/$f" ] || { echo "missing after install: $f"; exit 1; }
 done
-[ -x "$prefix/bin/laserpic" ] && [ -x "$prefix/libexec/laserpic/laserpic-metafile" ]
+[ -x "$prefix/bin/laserpic" ] && [ -x "$prefix/libexec/laserpic/laserpic-decoder" ]
+
+# The installed helper decodes on its own.
+magic=$("$prefix/libexec/laserpic/laserpic-decoder" jpeg 16 "$source/src/ui/resources/sample_picture.jpg" | head -c 8)
+[ "$magic" = LPRASTER ] || { echo "the installed helper does not decode"; exit 1; }
 
 version=$("$prefix/bin/laserpic-cli" --version)
 [[ "$version" == "laserpic-cli "* ]] || { echo "unexpected version line: $version"; exit 1; }

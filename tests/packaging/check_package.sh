@@ -8,7 +8,7 @@ trap 'rm -rf "$out"' EXIT
 (cd "$build" && cpack -G DEB -B "$out" > "$out/cpack.log" 2>&1) || { cat "$out/cpack.log"; exit 1; }
 deb=$(ls "$out"/laserpic_*.deb)
 listing=$(dpkg-deb -c "$deb")
-for f in usr/bin/laserpic usr/bin/laserpic-cli usr/libexec/laserpic/laserpic-metafile \
+for f in usr/bin/laserpic usr/bin/laserpic-cli usr/libexec/laserpic/laserpic-decoder \
          usr/share/applications/laserpic.desktop usr/share/icons/hicolor/scalable/apps/laserpic.svg \
          usr/share/mime/packages/laserpic.xml; do
   grep -q " \./$f\$" <<< "$listing" || { echo "missing from the package: $f"; echo "$listing"; exit 1; }

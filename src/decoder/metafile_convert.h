@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QString>
 
-namespace laserpic::metafile {
+namespace laserpic::decoder {
 
 enum class MetafileKind { Wmf, Emf };
 
@@ -26,4 +26,4 @@ QImage renderSvg(const QByteArray& svg, int maxSide, QString* error);
 // The whole road from metafile bytes to a bounded raster.
 QImage convertMetafile(MetafileKind kind, const QByteArray& data, int maxSide, QString* error);
 
-}  // namespace laserpic::metafile
+}  // namespace laserpic::decoder

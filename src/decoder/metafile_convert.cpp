@@ -15,7 +15,7 @@ extern "C" {
 #include <libwmf/svg.h>
 }
 
-namespace laserpic::metafile {
+namespace laserpic::decoder {
 namespace {
 
 constexpr quint32 kPlaceableKey = 0x9AC6CDD7u;
@@ -86,7 +86,8 @@ bool checkEmfStructure(const QByteArray& data, QString* error) {
         if (descriptionAt < quint32(kEmfMinHeaderSize) || descriptionAt % 2 != 0 || end > size)
           return fail(error, "the metafile header is inconsistent");
         bool terminated = false;
-        for (quint64 i = descriptionAt; i + 1 < end && !terminated; i += 2) terminated = u16(data, qsizetype(i)) == 0;
+        for (quint64 i = descriptionAt; i + 1 < end && !terminated; i += 2)
+          terminated = u16(data, qsizetype(i)) == 0;
         if (!terminated) return fail(error, "the metafile header is inconsistent");
       }
       if (u32(data, 48) > quint64(data.size())) return fail(error, "the metafile header is inconsistent");
@@ -113,15 +114,19 @@ QByteArray wmfToSvg(const QByteArray& data, QString* error) {
       {const_cast<char*>("Times-Roman"), const_cast<char*>("DejaVuSerif.ttf"), FT_ENCODING_NONE},
       {const_cast<char*>("Times-Italic"), const_cast<char*>("DejaVuSerif-Italic.ttf"), FT_ENCODING_NONE},
       {const_cast<char*>("Times-Bold"), const_cast<char*>("DejaVuSerif-Bold.ttf"), FT_ENCODING_NONE},
-      {const_cast<char*>("Times-BoldItalic"), const_cast<char*>("DejaVuSerif-BoldItalic.ttf"), FT_ENCODING_NONE},
+      {const_cast<char*>("Times-BoldItalic"), const_cast<char*>("DejaVuSerif-BoldItalic.ttf"),
+       FT_ENCODING_NONE},
       {const_cast<char*>("Helvetica"), const_cast<char*>("DejaVuSans.ttf"), FT_ENCODING_NONE},
       {const_cast<char*>("Helvetica-Oblique"), const_cast<char*>("DejaVuSans-Oblique.ttf"), FT_ENCODING_NONE},
       {const_cast<char*>("Helvetica-Bold"), const_cast<char*>("DejaVuSans-Bold.ttf"), FT_ENCODING_NONE},
-      {const_cast<char*>("Helvetica-BoldOblique"), const_cast<char*>("DejaVuSans-BoldOblique.ttf"), FT_ENCODING_NONE},
+      {const_cast<char*>("Helvetica-BoldOblique"), const_cast<char*>("DejaVuSans-BoldOblique.ttf"),
+       FT_ENCODING_NONE},
       {const_cast<char*>("Courier"), const_cast<char*>("DejaVuSansMono.ttf"), FT_ENCODING_NONE},
-      {const_cast<char*>("Courier-Oblique"), const_cast<char*>("DejaVuSansMono-Oblique.ttf"), FT_ENCODING_NONE},
+      {const_cast<char*>("Courier-Oblique"), const_cast<char*>("DejaVuSansMono-Oblique.ttf"),
+       FT_ENCODING_NONE},
       {const_cast<char*>("Courier-Bold"), const_cast<char*>("DejaVuSansMono-Bold.ttf"), FT_ENCODING_NONE},
-      {const_cast<char*>("Courier-BoldOblique"), const_cast<char*>("DejaVuSansMono-BoldOblique.ttf"), FT_ENCODING_NONE},
+      {const_cast<char*>("Courier-BoldOblique"), const_cast<char*>("DejaVuSansMono-BoldOblique.ttf"),
+       FT_ENCODING_NONE},
       {const_cast<char*>("Symbol"), const_cast<char*>("DejaVuSans.ttf"), FT_ENCODING_NONE},
       {nullptr, nullptr, FT_ENCODING_NONE}};
 
@@ -146,8 +151,7 @@ QByteArray wmfToSvg(const QByteArray& data, QString* error) {
   unsigned int height = 0;
   wmf_svg_t* device = WMF_SVG_GetData(api);
   if (wmf_mem_open(api, reinterpret_cast<unsigned char*>(copy.data()), long(copy.size())) != wmf_E_None ||
-      wmf_scan(api, 0, &bbox) != wmf_E_None ||
-      wmf_display_size(api, &width, &height, 72, 72) != wmf_E_None) {
+      wmf_scan(api, 0, &bbox) != wmf_E_None || wmf_display_size(api, &width, &height, 72, 72) != wmf_E_None) {
     fail(error, "the WMF library cannot read the metafile");
   } else {
     device->out = wmf_stream_create(api, nullptr);
@@ -216,11 +220,12 @@ QImage renderSvg(const QByteArray& svg, int maxSide, QString* error) {
 }
 
 QImage convertMetafile(MetafileKind kind, const QByteArray& data, int maxSide, QString* error) {
-  const bool sound = kind == MetafileKind::Wmf ? checkWmfStructure(data, error) : checkEmfStructure(data, error);
+  const bool sound =
+      kind == MetafileKind::Wmf ? checkWmfStructure(data, error) : checkEmfStructure(data, error);
   if (!sound) return {};
   const QByteArray svg = kind == MetafileKind::Wmf ? wmfToSvg(data, error) : emfToSvg(data, error);
   if (svg.isEmpty()) return {};
   return renderSvg(svg, maxSide, error);
 }
 
-}  // namespace laserpic::metafile
+}  // namespace laserpic::decoder

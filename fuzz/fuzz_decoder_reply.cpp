@@ -1,0 +1,22 @@
+// The editor's reading of the decoder helper's answer: whatever the helper
+// writes, the editor gets a bounded image or a refusal, and a failure line
+// gives one of the helper's own reasons or none.
+#include <QByteArray>
+
+#include <cstdlib>
+
+#include "decoder/decoder_reply.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace laserpic::decoder;
+  const QByteArray reply(reinterpret_cast<const char*>(data), qsizetype(size));
+  const QImage image = decodeRasterReply(reply);
+  if (!image.isNull()) {
+    if (image.width() > kMaxRasterSide || image.height() > kMaxRasterSide) std::abort();
+    if (encodeRasterReply(image) != reply) std::abort();
+  }
+  const HelperFailure failure = parseFailureLine(reply);
+  if (failure.failure != Failure::None && encodeFailureLine(failure.failure).isEmpty()) std::abort();
+  if (failure.size.isValid() && failure.failure != Failure::TooLarge) std::abort();
+  return 0;
+}

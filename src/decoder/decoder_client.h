@@ -1,0 +1,107 @@
+#pragma once
+
+// Decoding a picture file through the helper program laserpic-decoder, for
+// the editor and for command-line tools. The helper runs once per picture
+// in a separate process with limits on memory, processor time and output,
+// and a deadline; a hostile file costs a message, never a crash or a frozen
+// window.
+#include <QImage>
+#include <QObject>
+#include <QProcess>
+#include <QSize>
+#include <QString>
+#include <QTimer>
+
+#include "decoder/decoder_reply.h"
+
+namespace laserpic::decoder {
+
+// How the helper is run. The defaults suit both the editor and the tools.
+struct DecoderOptions {
+  // Empty: the program named by the environment variable LASERPIC_DECODER,
+  // else the one installed with the executable (see findDecoderProgram).
+  QString program;
+  int timeoutMs = 10000;
+  int cpuSeconds = 5;
+  qint64 memoryBytes = qint64(768) * 1024 * 1024;  // a 100-megapixel bitmap needs about 420 MB
+};
+
+struct PictureResult {
+  QImage image;  // null on failure
+  Failure failure = Failure::None;
+  QString reason;  // in Russian, for the user; empty on success
+  QString error;   // the whole message: what failed, the file, the reason
+  bool ok() const { return !image.isNull(); }
+};
+
+inline constexpr char kDecoderEnvironment[] = "LASERPIC_DECODER";
+inline constexpr char kDecoderName[] = "laserpic-decoder";
+
+// Where the helper lies for an executable in binDir: beside it (the build
+// tree), or in ../libexec/laserpic (an installed tree). Empty when neither.
+QString findDecoderBeside(const QString& binDir);
+// The helper to run: the explicit one, the environment's, or the one found
+// beside this executable.
+QString findDecoderProgram(const DecoderOptions& options = {});
+
+// What completes some of the reasons.
+struct FailureFacts {
+  QSize size;    // TooLarge: the size the header announced
+  int code = 0;  // HelperCrashed: the signal; HelperFailed: the exit code
+  QString type;  // Damaged: the picture type expected, as "JPEG"
+};
+// The reason for a failure, in Russian, as the user reads it.
+QString failureReason(Failure failure, const FailureFacts& facts = {});
+
+// Decodes one picture, waiting in a local event loop meanwhile: timers fire
+// and windows repaint, so callers that must not take input during the wait
+// block it themselves. Needs a QCoreApplication. The picture is scaled to
+// fit maxSide by maxSide (at most kMaxRasterSide), keeping its proportions.
+PictureResult decodePicture(const QString& path, int maxSide, const DecoderOptions& options = {});
+
+// The same, without waiting: finished() comes once, from the event loop.
+// Deleting the job or cancelling it stops the helper.
+class PictureDecodeJob : public QObject {
+  Q_OBJECT
+
+ public:
+  PictureDecodeJob(QString path, int maxSide, DecoderOptions options = {}, QObject* parent = nullptr);
+  ~PictureDecodeJob() override;
+
+  void start();
+  // Stops the helper; finished() is not emitted.
+  void cancel();
+  bool isFinished() const { return mFinished; }
+  const PictureResult& result() const { return mResult; }
+  const QString& path() const { return mPath; }
+
+ signals:
+  void finished();
+
+ private:
+  void readOutput();
+  void readErrors();
+  void helperEnded();
+  void stopHelper();
+  void finish(PictureResult result);
+  void fail(Failure failure, FailureFacts facts = {});
+
+  QString mPath;
+  QString mType;  // "JPEG" and the like, for the reasons
+  int mMaxSide;
+  DecoderOptions mOptions;
+  QProcess mProcess;
+  QTimer mDeadline;
+  QByteArray mOutput;
+  QByteArray mErrors;
+  bool mTimedOut = false;
+  bool mOutputTooLarge = false;
+  bool mStarting = false;
+  bool mFinished = false;
+  PictureResult mResult;
+};
+
+// The filter of the picture dialog: every format the helper decodes.
+QString pictureDialogFilter();
+
+}  // namespace laserpic::decoder

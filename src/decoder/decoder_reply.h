@@ -1,0 +1,76 @@
+#pragma once
+
+// What the editor asks of the decoder helper and what the helper answers.
+// Shared by both sides, so that they cannot drift apart.
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+namespace laserpic::decoder {
+
+enum class PictureFormat { Bmp, Ico, Jpeg, Png, Wmf, Emf };
+
+// The format is chosen by the file's extension alone: a .bmp holding a PNG
+// is refused, as the picture dialog promised a bitmap.
+std::optional<PictureFormat> formatForSuffix(const QString& suffix);
+// The format's name on the helper's command line ("bmp", "jpeg", ...).
+QByteArray formatToken(PictureFormat format);
+std::optional<PictureFormat> formatFromToken(const QByteArray& token);
+bool isMetafile(PictureFormat format);
+
+// Why a picture did not load. The helper reports the first group; the
+// editor finds the others itself.
+enum class Failure {
+  None,
+  // From the helper.
+  CannotOpen,
+  ReadError,
+  Damaged,
+  Truncated,
+  TooLarge,      // the header announces more pixels than anyone draws over
+  FileTooLarge,  // a metafile beyond the size the helper reads
+  NoMemory,
+  // From the editor's side.
+  Missing,
+  UnknownType,
+  TimedOut,
+  OutputTooLarge,
+  HelperMissing,
+  HelperCrashed,
+  HelperFailed,
+  BadReply,
+  Cancelled,  // the wait ended before the helper did, as when the program quits
+};
+
+// The answer on success, on standard output: the magic text, width and
+// height as little-endian 32-bit numbers, then width * height pixels as
+// little-endian 32-bit ARGB values. Nothing may follow.
+inline constexpr char kRasterMagic[] = "LPRASTER";
+inline constexpr int kRasterMagicSize = 8;
+inline constexpr int kRasterHeaderSize = kRasterMagicSize + 8;
+// The largest side anyone asks for: the tracer works on 2048 pixels.
+inline constexpr int kMaxRasterSide = 2048;
+
+inline constexpr qint64 rasterReplySize(int maxSide) {
+  return kRasterHeaderSize + qint64(maxSide) * maxSide * 4;
+}
+
+QByteArray encodeRasterReply(const QImage& image);
+// Checks the whole reply; a null image when anything is off, or when a side
+// exceeds maxSide.
+QImage decodeRasterReply(const QByteArray& reply, int maxSide = kMaxRasterSide);
+
+// The answer on failure: exit code 1 and, as the last line on standard
+// error, "laserpic-decoder: failure <reason> [<width> <height>]". Libraries
+// may print before it; only that line counts.
+struct HelperFailure {
+  Failure failure = Failure::None;  // None: no such line
+  QSize size;                       // what the header announced, for TooLarge
+};
+QByteArray encodeFailureLine(Failure failure, QSize size = {});
+HelperFailure parseFailureLine(const QByteArray& standardError);
+
+}  // namespace laserpic::decoder

@@ -1,0 +1,360 @@
+// Decoding through the helper program: the real one, and stand-ins that
+// misbehave in every way the editor must survive.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <optional>
+
+#include "decoder/decoder_client.h"
+#include "fixtures/metafiles.h"
+#include "fixtures/pictures.h"
+#include "support/scoped_environment.h"
+#include "support/temp_files.h"
+
+using namespace laserpic;
+using decoder::Failure;
+using decoder::PictureResult;
+using fakes::ScopedEnvironment;
+using fixtures::encoded;
+using fixtures::twoColours;
+
+namespace {
+
+class DecoderClientTest : public ::testing::Test {
+ protected:
+  QString write(const QString& name, const QByteArray& bytes) {
+    return fakes::writeTestFile(mDir, name, bytes);
+  }
+  // A shell script standing in for the helper.
+  QString standIn(const QString& name, const QByteArray& body) {
+    const QString path = write(name, "#!/bin/sh\n" + body + "\n");
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+  }
+  QTemporaryDir mDir;
+};
+
+}  // namespace
+
+TEST_F(DecoderClientTest, EveryFormatLoadsThroughTheHelper) {
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    bool metafile;
+  } cases[] = {
+      {"pic.bmp", encoded(twoColours(), "bmp"), false},  {"pic.ico", encoded(twoColours(), "ico"), false},
+      {"pic.jpg", encoded(twoColours(), "jpeg"), false}, {"PIC.JPEG", encoded(twoColours(), "jpeg"), false},
+      {"pic.png", encoded(twoColours(), "png"), false},  {"pic.wmf", fixtures::wmfRectangle(), true},
+      {"pic.emf", fixtures::emfRectangle(), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PictureResult r = decoder::decodePicture(write(c.name, c.bytes), 500);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.failure, Failure::None);
+    EXPECT_TRUE(r.error.isEmpty());
+    if (c.metafile) {
+      EXPECT_EQ(qMax(r.image.width(), r.image.height()), 500);
+      EXPECT_TRUE(fixtures::nearlyRed(r.image.pixel(r.image.width() / 2, r.image.height() / 2)));
+    } else {
+      EXPECT_EQ(r.image.size(), QSize(40, 30));
+      EXPECT_TRUE(fixtures::nearlyRed(r.image.pixel(5, 15)));
+      EXPECT_TRUE(fixtures::nearlyBlue(r.image.pixel(35, 15)));
+    }
+  }
+}
+
+TEST_F(DecoderClientTest, BigPhotoLoadsScaledInBoundedMemory) {
+  QImage photo(9000, 6000, QImage::Format_RGB32);
+  photo.fill(Qt::blue);
+  QPainter(&photo).fillRect(0, 0, 4500, 6000, Qt::red);
+  decoder::DecoderOptions options;
+  options.memoryBytes = qint64(256) * 1024 * 1024;
+  const PictureResult r = decoder::decodePicture(write("photo.jpg", encoded(photo, "jpeg")), 1024, options);
+  ASSERT_TRUE(r.ok()) << r.error.toStdString();
+  EXPECT_EQ(r.image.size(), QSize(1024, 683));
+  EXPECT_TRUE(fixtures::nearlyRed(r.image.pixel(200, 300)));
+  EXPECT_TRUE(fixtures::nearlyBlue(r.image.pixel(800, 300)));
+}
+
+// Every way a load can fail, with the reason the user reads.
+TEST_F(DecoderClientTest, EveryFailureHasItsRussianReason) {
+  const QString marker = mDir.filePath("written-by-helper");
+  QByteArray smashed = encoded(twoColours(), "jpeg");
+  for (int i = 4; i < 160 && i < smashed.size(); ++i) smashed[i] = char(0x5A);
+  const QByteArray bmp = encoded(twoColours({200, 150}), "bmp");
+  const QByteArray jpeg = encoded(twoColours({200, 150}), "jpeg");
+  QByteArray cutWmf = fixtures::wmfRectangle();
+  cutWmf.chop(10);
+  const QByteArray emf = fixtures::emfRectangle();
+  const QByteArray tooBig = QByteArray(17 * 1024 * 1024, '\0');
+  auto says = [](const char* line) {
+    return QByteArray("echo 'laserpic-decoder: failure ") + line + "' >&2; exit 1";
+  };
+
+  const struct {
+    const char* name;
+    std::optional<QByteArray> bytes;  // none: no such file
+    QByteArray standIn;               // empty: the real helper
+    Failure failure;
+    const char* reason;
+    int timeoutMs = 5000;
+  } cases[] = {
+      {"missing.bmp", std::nullopt, {}, Failure::Missing, "файл не найден"},
+      {"picture.gif",
+       encoded(twoColours(), "png"),
+       {},
+       Failure::UnknownType,
+       "картинки такого типа не открываются (подходят BMP, ICO, EMF, WMF, JPEG и PNG)"},
+      {"damaged.jpg", smashed, {}, Failure::Damaged, "файл повреждён или это не картинка JPEG"},
+      {"png-inside.bmp",
+       encoded(twoColours(), "png"),
+       {},
+       Failure::Damaged,
+       "файл повреждён или это не картинка BMP"},
+      {"cut.wmf", cutWmf, {}, Failure::Damaged, "файл повреждён или это не картинка WMF"},
+      {"header-only.emf",
+       fixtures::emfHeaderOnly(),
+       {},
+       Failure::Damaged,
+       "файл повреждён или это не картинка EMF"},
+      {"truncated.bmp",
+       bmp.left(bmp.size() / 2),
+       {},
+       Failure::Truncated,
+       "файл обрезан: части картинки в нём нет"},
+      {"truncated.jpg",
+       jpeg.left(jpeg.size() / 2),
+       {},
+       Failure::Truncated,
+       "файл обрезан: части картинки в нём нет"},
+      {"huge.bmp",
+       fixtures::bitmapClaiming(60000, 60000),
+       {},
+       Failure::TooLarge,
+       "картинка слишком большая (60000 × 60000 точек)"},
+      {"huge.emf", tooBig, {}, Failure::FileTooLarge, "файл слишком большой"},
+      {"locked.emf", emf, says("cannot-open"), Failure::CannotOpen, "не могу открыть файл (нет доступа?)"},
+      {"unreadable.emf", emf, says("read-error"), Failure::ReadError, "ошибка чтения файла"},
+      {"greedy.emf", emf, says("no-memory"), Failure::NoMemory,
+       "файл слишком сложный: разбору не хватило памяти"},
+      {"hang.emf", emf, "exec sleep 30", Failure::TimedOut,
+       "файл слишком сложный: разбор занял слишком много времени", 1500},
+      // Only the processor time limit can stop this one in time.
+      {"spin.emf", emf, "while :; do :; done", Failure::TimedOut,
+       "файл слишком сложный: разбор занял слишком много времени", 30000},
+      {"flood.emf", emf, "exec head -c 20000000 /dev/zero", Failure::OutputTooLarge,
+       "файл слишком сложный: разбор дал слишком много данных"},
+      {"crash.emf", emf, "kill -SEGV $$", Failure::HelperCrashed,
+       "программа разбора картинок аварийно завершилась на этом файле (сигнал 11, SIGSEGV)"},
+      {"garbage.emf", emf, "echo nonsense-nonsense-nonsense", Failure::BadReply,
+       "программа разбора картинок дала неверный ответ"},
+      {"silent.emf", emf, "exit 0", Failure::BadReply, "программа разбора картинок дала неверный ответ"},
+      // A write the helper may not make fails; it does not kill the helper.
+      {"writes-file.emf", emf, QByteArray("echo data > ") + marker.toUtf8() + "; exit 0", Failure::BadReply,
+       "программа разбора картинок дала неверный ответ"},
+      {"odd-exit.emf", emf, "echo 'something else' >&2; exit 7", Failure::HelperFailed,
+       "программа разбора картинок завершилась с ошибкой (код 7)"},
+      {"no-helper.emf", emf, "/no/such/helper", Failure::HelperMissing,
+       "не запускается программа разбора картинок laserpic-decoder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = c.bytes ? write(c.name, *c.bytes) : mDir.filePath(c.name);
+    decoder::DecoderOptions options;
+    options.timeoutMs = c.timeoutMs;
+    options.cpuSeconds = 1;
+    if (c.standIn.startsWith('/'))
+      options.program = QString::fromUtf8(c.standIn);
+    else if (!c.standIn.isEmpty())
+      options.program = standIn(QString::fromLatin1(c.name) + ".sh", c.standIn);
+    QElapsedTimer clock;
+    clock.start();
+    const PictureResult r = decoder::decodePicture(path, 1024, options);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.failure, c.failure);
+    EXPECT_EQ(r.reason, QString::fromUtf8(c.reason)) << r.reason.toStdString();
+    EXPECT_EQ(r.error, QStringLiteral("Не могу загрузить картинку\n") + QFileInfo(path).absoluteFilePath() +
+                           QLatin1Char('\n') + QString::fromUtf8(c.reason));
+    EXPECT_LT(clock.elapsed(), c.timeoutMs + 3000);
+  }
+  EXPECT_EQ(QFile(marker).size(), 0);
+}
+
+TEST_F(DecoderClientTest, ComplexJpegIsStoppedForTime) {
+  // Decoding this takes many seconds: one scan of a 3000 by 3000 picture,
+  // repeated 2000 times, in 120 KB.
+  const QString path = write("complex.jpg", fixtures::jpegWithRepeatedScan(3000, 2000));
+  decoder::DecoderOptions options;
+  options.timeoutMs = 1500;
+  QElapsedTimer clock;
+  clock.start();
+  const PictureResult r = decoder::decodePicture(path, 1024, options);
+  EXPECT_EQ(r.failure, Failure::TimedOut) << r.error.toStdString();
+  EXPECT_LT(clock.elapsed(), options.timeoutMs + 3000);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ASAN 1
+#endif
+#endif
+
+TEST_F(DecoderClientTest, HelperWithoutMemoryFailsCleanly) {
+#ifdef UNDER_ASAN
+  GTEST_SKIP() << "no address space limit under AddressSanitizer";
+#endif
+  decoder::DecoderOptions options;
+  options.memoryBytes = 8 * 1024 * 1024;
+  const PictureResult r = decoder::decodePicture(write("a.wmf", fixtures::wmfRectangle()), 1024, options);
+  EXPECT_FALSE(r.ok());
+  EXPECT_FALSE(r.reason.isEmpty());
+}
+
+// fontconfig rewrites a cache it finds out of date or missing. The helper
+// may not write files, and must decode all the same, leaving nothing behind.
+TEST_F(DecoderClientTest, StaleOrMissingFontCacheDoesNotStopMetafiles) {
+  const QString fcCache = QStandardPaths::findExecutable(QStringLiteral("fc-cache"));
+  ASSERT_FALSE(fcCache.isEmpty()) << "fc-cache (Debian package fontconfig) is needed";
+  const QString fonts = mDir.filePath("fonts");
+  const QString cache = mDir.filePath("cache");
+  ASSERT_TRUE(QDir().mkpath(fonts) && QDir().mkpath(cache));
+  ASSERT_TRUE(
+      QFile::copy(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), fonts + "/f.ttf"));
+  const QString config = write("fonts.conf", QStringLiteral("<?xml version=\"1.0\"?><fontconfig><dir>%1</dir>"
+                                                            "<cachedir>%2</cachedir></fontconfig>")
+                                                 .arg(fonts, cache)
+                                                 .toUtf8());
+  ScopedEnvironment fontConfig("FONTCONFIG_FILE", config.toLocal8Bit());
+  const QString emf = write("logo.emf", fixtures::emfRectangle());
+  const QString wmf = write("plan.wmf", fixtures::wmfRectangle());
+  auto leftovers = [&] { return QDir(cache).entryList({QStringLiteral("*TMP*")}, QDir::Files); };
+
+  for (const char* state : {"missing", "stale"}) {
+    SCOPED_TRACE(state);
+    if (QByteArray(state) == "stale") {
+      ASSERT_EQ(QProcess::execute(fcCache, {fonts}), 0);
+      ASSERT_FALSE(QDir(cache).isEmpty());
+      // Any other time on the folder than the cache recorded makes it stale.
+      ASSERT_EQ(QProcess::execute(QStringLiteral("touch"),
+                                  {QStringLiteral("-d"), QStringLiteral("2001-01-01"), fonts}),
+                0);
+    }
+    for (const QString& path : {emf, wmf}) {
+      const PictureResult r = decoder::decodePicture(path, 200);
+      EXPECT_TRUE(r.ok()) << r.error.toStdString();
+    }
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
+  }
+}
+
+TEST_F(DecoderClientTest, HelperIsFoundInTheBuildTreeAndInAnInstalledTree) {
+  const QString picture = write("pic.png", encoded(twoColours(), "png"));
+  const QString probe = QStringLiteral(DECODER_PROBE);
+  const QString helper = QStringLiteral(DECODER_PROGRAM);
+  const struct {
+    const char* layout;
+    const char* probeAt;
+    const char* helperAt;  // null: no helper anywhere
+    const char* expected;
+  } cases[] = {
+      {"installed", "prefix/bin/probe", "prefix/libexec/laserpic/laserpic-decoder", "40x30"},
+      {"build tree", "build/probe", "build/laserpic-decoder", "40x30"},
+      {"without helper", "alone/bin/probe", nullptr,
+       "не запускается программа разбора картинок laserpic-decoder"},
+  };
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove(QString::fromLatin1(decoder::kDecoderEnvironment));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    const QString probeCopy = mDir.filePath(c.probeAt);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(probeCopy).path()));
+    ASSERT_TRUE(QFile::copy(probe, probeCopy));
+    if (c.helperAt) {
+      const QString helperCopy = mDir.filePath(c.helperAt);
+      ASSERT_TRUE(QDir().mkpath(QFileInfo(helperCopy).path()));
+      ASSERT_TRUE(QFile::copy(helper, helperCopy));
+    }
+    QProcess run;
+    run.setProcessEnvironment(environment);
+    run.start(probeCopy, {picture});
+    ASSERT_TRUE(run.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(run.readAllStandardOutput()).trimmed(), QString::fromUtf8(c.expected));
+  }
+}
+
+TEST_F(DecoderClientTest, CancelledJobStopsTheHelperAtOnce) {
+  decoder::DecoderOptions options;
+  options.program = standIn("sleeper.sh", "exec sleep 30");
+  const QString path = write("a.emf", fixtures::emfRectangle());
+  QElapsedTimer clock;
+  clock.start();
+  {
+    decoder::PictureDecodeJob deleted(path, 100, options);
+    deleted.start();
+  }
+  decoder::PictureDecodeJob cancelled(path, 100, options);
+  bool reported = false;
+  QObject::connect(&cancelled, &decoder::PictureDecodeJob::finished, [&] { reported = true; });
+  cancelled.start();
+  cancelled.cancel();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(reported);
+  EXPECT_FALSE(cancelled.isFinished());
+  EXPECT_LT(clock.elapsed(), 5000);
+}
+
+TEST(DecoderReply, RasterRoundTripAndDamagedReplies) {
+  QImage image(3, 2, QImage::Format_ARGB32);
+  image.fill(qRgba(10, 20, 30, 255));
+  image.setPixel(2, 1, qRgba(200, 100, 50, 255));
+  const QByteArray reply = decoder::encodeRasterReply(image);
+  EXPECT_EQ(decoder::decodeRasterReply(reply), image);
+  EXPECT_TRUE(decoder::decodeRasterReply(reply, 2).isNull());  // wider than asked for
+
+  QByteArray wrongSize = reply;
+  wrongSize[decoder::kRasterMagicSize] = char(4);
+  QByteArray tooWide = reply;
+  tooWide.replace(decoder::kRasterMagicSize, 4, QByteArray("\x01\x08\0\0", 4));  // 2049
+  QByteArray zero = reply;
+  zero.replace(decoder::kRasterMagicSize + 4, 4, QByteArray(4, '\0'));
+  const QByteArray bad[] = {reply.left(reply.size() - 1), reply + "x",   wrongSize, tooWide, zero,
+                            "XXRASTER" + reply.mid(8),    reply.left(10)};
+  for (const QByteArray& b : bad) EXPECT_TRUE(decoder::decodeRasterReply(b).isNull());
+}
+
+TEST(DecoderReply, FailureLines) {
+  const struct {
+    QByteArray standardError;
+    Failure failure;
+    QSize size;
+  } cases[] = {
+      {decoder::encodeFailureLine(Failure::TooLarge, {60000, 70000}), Failure::TooLarge, {60000, 70000}},
+      {"library noise\n" + decoder::encodeFailureLine(Failure::Truncated) + "more noise",
+       Failure::Truncated,
+       {}},
+      {decoder::encodeFailureLine(Failure::Damaged) + decoder::encodeFailureLine(Failure::NoMemory),
+       Failure::NoMemory,
+       {}},
+      {"laserpic-decoder: failure too-large -5 x", Failure::TooLarge, {}},
+      {"laserpic-decoder: failure timed-out", Failure::None, {}},  // not the helper's to say
+      {"laserpic-decoder: failure", Failure::None, {}},
+      {"", Failure::None, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.standardError.toStdString());
+    const decoder::HelperFailure parsed = decoder::parseFailureLine(c.standardError);
+    EXPECT_EQ(parsed.failure, c.failure);
+    EXPECT_EQ(parsed.size, c.size);
+  }
+  EXPECT_TRUE(decoder::encodeFailureLine(Failure::TimedOut).isEmpty());
+}

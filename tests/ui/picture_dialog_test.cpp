@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "decoder/decoder_client.h"
+#include "fixtures/pictures.h"
+#include "support/scoped_environment.h"
+#include "support/temp_files.h"
+#include "ui/picture_dialog.h"
+
+using namespace laserpic;
+
+namespace {
+
+class PictureDialogTest : public ::testing::Test {
+ protected:
+  QString write(const QString& name, const QByteArray& bytes) {
+    return fakes::writeTestFile(mDir, name, bytes);
+  }
+  bool showsPicture() const { return !mDialog.preview()->pixmap().isNull(); }
+
+  QTemporaryDir mDir;
+  ui::PictureOpenDialog mDialog{nullptr, QStringLiteral("Открыть картинку-подложку"), mDir.path(),
+                                decoder::pictureDialogFilter()};
+};
+
+}  // namespace
+
+TEST_F(PictureDialogTest, ChosenPictureShowsSmall) {
+  const QString path = write("wide.png", fixtures::encoded(fixtures::twoColours({400, 300}), "png"));
+  emit mDialog.currentChanged(path);
+  QTRY_VERIFY_WITH_TIMEOUT(showsPicture(), 10000);
+  EXPECT_EQ(mDialog.preview()->pixmap().size(), QSize(200, 150));
+
+  emit mDialog.currentChanged(mDir.path());  // a folder: nothing to show
+  QTRY_VERIFY_WITH_TIMEOUT(!showsPicture() && mDialog.preview()->text().isEmpty(), 5000);
+}
+
+TEST_F(PictureDialogTest, PictureChosenLastTimeShowsAtOnce) {
+  const QString path = write("last.png", fixtures::encoded(fixtures::twoColours(), "png"));
+  ui::PictureOpenDialog reopened(nullptr, QString(), path, decoder::pictureDialogFilter());
+  QTRY_VERIFY_WITH_TIMEOUT(!reopened.preview()->pixmap().isNull(), 10000);
+}
+
+TEST_F(PictureDialogTest, UnreadablePictureSaysWhy) {
+  emit mDialog.currentChanged(write("bad.jpg", QByteArray(100, 'x')));
+  QTRY_VERIFY_WITH_TIMEOUT(mDialog.preview()->text().startsWith(QStringLiteral("Нет просмотра")), 10000);
+  EXPECT_TRUE(mDialog.preview()->text().contains(QStringLiteral("файл повреждён")));
+}
+
+// A picture whose decoding hangs neither holds the dialog nor the next preview.
+TEST_F(PictureDialogTest, HangingPreviewHoldsNothing) {
+  const QByteArray realHelper = qgetenv("LASERPIC_DECODER");
+  const QString helper = write("helper.sh", "#!/bin/sh\ncase \"$3\" in *hang*) exec sleep 30;; esac\nexec '" +
+                                                realHelper + "' \"$@\"\n");
+  QFile::setPermissions(helper, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  fakes::ScopedEnvironment useHelper("LASERPIC_DECODER", helper.toLocal8Bit());
+  const QString hanging = write("hang.png", fixtures::encoded(fixtures::twoColours(), "png"));
+  const QString fine = write("fine.png", fixtures::encoded(fixtures::twoColours(), "png"));
+
+  QElapsedTimer clock;
+  clock.start();
+  mDialog.previewPicture(hanging);
+  EXPECT_LT(clock.elapsed(), 1000);
+  EXPECT_EQ(mDialog.preview()->text(), QStringLiteral("…"));
+  mDialog.previewPicture(fine);
+  QTRY_VERIFY_WITH_TIMEOUT(showsPicture(), 10000);
+  EXPECT_LT(clock.elapsed(), 10000);
+}
