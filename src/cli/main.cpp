@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
   }
   for (const Command& c : commands()) {
     if (first != QLatin1String(c.name)) continue;
-    if (args.contains(QStringLiteral("--help"))) {
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
       std::printf("Использование: laserpic-cli %s %s\n%s\n", c.name, c.synopsis, c.summary);
       if (c.details != nullptr) std::printf("\n%s", c.details);
       return laserpic::cli::kExitOk;

@@ -62,7 +62,7 @@ TEST_F(CliTest, HelpVersionAndUnknownCommands) {
       {{"--help"}, 0, "laserpic-cli info PICTURE"},
       {{"--version"}, 0, "laserpic-cli 1."},
       {{"convert", "--help"}, 0, "считая с 1"},
-      {{"info", "--help"}, 0, "PICTURE"},
+      {{"info", "-h"}, 0, "PICTURE"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.join(' ').toStdString());
