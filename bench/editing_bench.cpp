@@ -65,7 +65,9 @@ void BM_MoveDragsPointThroughEvents(benchmark::State& state) {
   if (!QTest::qWaitForWindowExposed(&form)) state.SkipWithError("window not exposed");
   makeCircle(m);
   QWindow* window = form.windowHandle();
-  const auto at = [&](int x, int y) { return form.PaintBoxDraw->mapTo(&form, QPoint(2 * x, 2 * y)); };
+  const auto at = [&](int x, int y) {
+    return form.findChild<ui::PaintBox*>("PaintBoxDraw")->mapTo(&form, QPoint(2 * x, 2 * y));
+  };
   QTest::mousePress(window, Qt::LeftButton, {}, at(227, 127));
   const int start = form.fullRedrawCount();
   bool right = false;

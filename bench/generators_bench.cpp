@@ -17,10 +17,10 @@ namespace {
 
 void BM_RunGenerator(benchmark::State& state) {
   model::FigureModel m;
-  m.State.FigureKind = static_cast<std::int32_t>(state.range(0));
+  m.State.FigureKind = static_cast<model::Generator>(state.range(0));
   generators::FigureParams p;
   p.Option = 1;
-  p.Mode = m.State.FigureKind == generators::kKindPolygon ? 7 : 1;
+  p.Mode = m.State.FigureKind == model::Generator::Polygon ? 7 : 1;
   for (auto _ : state) {
     generators::RunGenerator(m, p);
     if (m.State.CornerFlag != 0) generators::Made64(m);
@@ -29,10 +29,10 @@ void BM_RunGenerator(benchmark::State& state) {
 }
 BENCHMARK(BM_RunGenerator)
     ->ArgName("kind")
-    ->Arg(generators::kKindCircle)
-    ->Arg(generators::kKindPolygon)
-    ->Arg(generators::kKindFrame)
-    ->Arg(generators::kKindStar)
+    ->Arg(int(model::Generator::Circle))
+    ->Arg(int(model::Generator::Polygon))
+    ->Arg(int(model::Generator::Frame))
+    ->Arg(int(model::Generator::Star))
     ->Unit(benchmark::kMicrosecond);
 
 // One step of the X size slider with the circle selected; coupled, the step
@@ -40,11 +40,11 @@ BENCHMARK(BM_RunGenerator)
 void BM_SliderStepWithCircle(benchmark::State& state) {
   model::FigureModel m;
   ui::TBaseForm form(m);
-  form.SpeedButtonCucle->click();
-  form.CheckBoxSizeTogeze->setChecked(state.range(0) != 0);
+  form.findChild<QToolButton*>("SpeedButtonCucle")->click();
+  form.findChild<QCheckBox*>("CheckBoxSizeTogeze")->setChecked(state.range(0) != 0);
   int direction = -1;
   for (auto _ : state) {
-    QScrollBar* s = form.ScrollBarGorzFigura;
+    QScrollBar* s = form.findChild<QScrollBar*>("ScrollBarGorzFigura");
     if (s->value() == s->minimum() || s->value() == s->maximum()) direction = -direction;
     s->setValue(s->value() + direction);
   }

@@ -5,9 +5,9 @@
 #include <QApplication>
 #include <QCheckBox>
 
+#include "link/device_link.h"
 #include "link/frames.h"
 #include "link/pty_pair.h"
-#include "link/serial_port.h"
 #include "ui/txcom_form.h"
 
 using namespace laserpic;
@@ -44,12 +44,12 @@ void BM_UploadOverPty(benchmark::State& state) {
   const model::FigureModel m = sampleFigure();
   const link::UploadFrames up = link::buildUpload(m.PicX, m.PicY, m.PicName, true, true);
   auto port = link::makeDevicePort();
+  link::SendRequest request;
+  request.systemName = pty.slaveName();
+  request.frames = up.frames;
   for (auto _ : state) {
-    port->open(pty.slaveName());
-    port->configure(link::StopBits::One);
-    const link::TransferResult r = link::sendFrames(*port, up.frames);
-    port->close();
-    if (pty.read(link::kUploadSize, 2000, 0).size() != link::kUploadSize || !r.complete) {
+    const link::SendResult r = link::sendToDevice(*port, request);
+    if (pty.read(link::kUploadSize, 2000, 0).size() != link::kUploadSize || !r.ok()) {
       state.SkipWithError("upload did not arrive whole");
       break;
     }
@@ -66,7 +66,8 @@ void BM_UploadWindowOverPty(benchmark::State& state) {
   linktest::ScopedEnv com2("LASERPIC_COM2", pty.slaveName());
   model::FigureModel m = sampleFigure();
   ui::TTxComForm form(m);
-  form.CheckBoxClose->setChecked(false);
+  if (auto* closeAfter = form.findChild<QCheckBox*>(QStringLiteral("CheckBoxClose")))
+    closeAfter->setChecked(false);
   form.FormActivate();
   for (auto _ : state) {
     form.SpeedButtonBegTxClick();

@@ -25,8 +25,8 @@ void BM_FullReturn(benchmark::State& state) {
   model::FigureModel m;
   ui::TBaseForm form(m);
   spreadFigure(m);
-  form.SpeedButtonWeb->setChecked(true);
-  m.State.AreaMode = static_cast<std::uint8_t>(state.range(0));
+  form.findChild<QToolButton*>("SpeedButtonWeb")->setChecked(true);
+  m.State.AreaMode = static_cast<model::EditMode>(state.range(0));
   m.State.AreaLeft = 40;
   m.State.AreaTop = 50;
   m.State.AreaRight = 200;

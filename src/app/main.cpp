@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "app/quit_after_show.h"
 #include "model/figure_model.h"
 #include "ui/app_setup.h"
 #include "ui/program_windows.h"
@@ -11,6 +12,7 @@ int main(int argc, char* argv[]) {
 
   model::FigureModel figure;
   ui::ProgramWindows windows(figure);
+  app::QuitAfterFirstPaint::installIfAsked(windows.BaseForm);
   windows.BaseForm.show();
   return QApplication::exec();
 }

@@ -47,9 +47,12 @@ void shiftAxis(model::PointArray& coords, const model::PointArray& marks, std::i
 
 Cursor toggleAreaMode(model::FigureModel& m) {
   auto& s = m.State;
-  s.AreaMode = s.AreaMode ? 0 : 1;
-  if (s.AreaMode) return Cursor::SizeAll;
-  s.DragMode = 0;
+  if (s.AreaMode == model::EditMode::Points) {
+    s.AreaMode = model::EditMode::Area;
+    return Cursor::SizeAll;
+  }
+  s.AreaMode = model::EditMode::Points;
+  s.DragMode = model::HeldButton::None;
   return Cursor::Drag;
 }
 
@@ -69,7 +72,7 @@ PressResult areaMouseDown(model::FigureModel& m, MouseButton button, FigurePos p
   PressResult result;
   if (button == MouseButton::Left) {
     result.cursor = Cursor::SizeAll;
-    s.DragMode = 1;
+    s.DragMode = model::HeldButton::Left;
     s.AnchorX = pos.x;
     s.AnchorY = pos.y;
     // A rectangle spanned backwards is the same rectangle.
@@ -78,7 +81,7 @@ PressResult areaMouseDown(model::FigureModel& m, MouseButton button, FigurePos p
     markPointsInArea(m);
   } else if (button == MouseButton::Right) {
     result.cursor = Cursor::Arrow;
-    s.DragMode = 2;
+    s.DragMode = model::HeldButton::Right;
     s.AreaLeft = pos.x;
     s.AreaTop = pos.y;
   }
@@ -87,10 +90,10 @@ PressResult areaMouseDown(model::FigureModel& m, MouseButton button, FigurePos p
 
 void areaMouseMove(model::FigureModel& m, FigurePos pos, MoveResult& result) {
   auto& s = m.State;
-  if (s.DragMode == 1) {
+  if (s.DragMode == model::HeldButton::Left) {
     SdvigXY(m, pos.x, pos.y);
     result.cursor = Cursor::SizeAll;
-  } else if (s.DragMode == 2) {
+  } else if (s.DragMode == model::HeldButton::Right) {
     s.AreaRight = pos.x;
     s.AreaBottom = pos.y;
     result.cursor = Cursor::Arrow;

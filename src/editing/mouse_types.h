@@ -1,13 +1,10 @@
 #pragma once
 
-#include <QString>
-
 #include <optional>
 
 namespace laserpic::editing {
 
-// The three buttons the drawing area knows; any further button counts as the
-// middle one.
+// The three buttons that edit on the drawing area.
 enum class MouseButton { Left, Right, Middle };
 
 // Cursor shapes the drawing area takes. The window maps them to its toolkit's.
@@ -26,12 +23,11 @@ struct SearchOptions {
   bool reverse = false;        // SpeedButtonDirect down: lowest index wins
 };
 
-// A point found under the cursor and what LabelPoint should show for it.
+// A point found under the cursor, and which way the search ran (the window
+// words the two differently).
 struct SearchHit {
   int point = 0;
-  QString label;
-  // Only the forward search hands the label to TimerPointOff.
-  bool enableTimer = false;
+  bool reverse = false;
 };
 
 // What a press on the drawing area asks of the window. Every press, whatever
@@ -39,16 +35,15 @@ struct SearchHit {
 struct PressResult {
   Cursor cursor = Cursor::Unchanged;
   std::optional<SearchHit> hit;
-  std::optional<QString> insdelText;  // new LabelInsdel text
-  bool toggleDirect = false;          // flip SpeedButtonDirect
-  bool pressOffMade = false;          // put SpeedButtonOffMade down, silently
+  bool showCurrentPoint = false;  // LabelInsdel shows CurrentPoint, found or not
+  bool toggleDirect = false;      // flip SpeedButtonDirect
+  bool pressOffMade = false;      // put SpeedButtonOffMade down, silently
 };
 
 // What a move over the drawing area asks of the window, before the change
 // tracking that ends every move.
 struct MoveResult {
-  QString posXText;
-  QString posYText;
+  FigurePos pos;  // the cursor, for the position readouts
   std::optional<SearchHit> hit;
   Cursor cursor = Cursor::Unchanged;
   bool redrawRectangle = false;  // the area's far corner follows the mouse

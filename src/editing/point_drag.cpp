@@ -29,15 +29,15 @@ PressResult pointMouseDown(model::FigureModel& m, MouseButton button, FigurePos 
   }
   if (button != MouseButton::Left) return result;
 
-  s.DragMode = 1;
+  s.DragMode = model::HeldButton::Left;
   result.cursor = Cursor::Drag;
   result.hit = SearchPoint(m, pos.x, pos.y, options);
   if (s.CapturedPoint >= 0 && s.CapturedPoint < model::kPointCount) s.CurrentPoint = s.CapturedPoint;
-  // Shown also when nothing was found, so before any selection it reads "501".
-  result.insdelText = QString::number(s.CurrentPoint + 1);
+  // Shown also when nothing was found, so before any selection it reads 501.
+  result.showCurrentPoint = true;
   result.pressOffMade = true;
   // The generator is deselected so that its sliders leave the edit alone.
-  s.FigureKind = 0;
+  s.FigureKind = model::Generator::None;
   return result;
 }
 
@@ -55,13 +55,13 @@ std::optional<SearchHit> SearchPoint(model::FigureModel& m, int fx, int fy, cons
     for (int i = end - 1; i >= 0; --i) {
       if (!inCaptureWindow(m, i, fx, fy)) continue;
       m.State.CapturedPoint = i;
-      return SearchHit{i, QStringLiteral("Точка ") + QString::number(i + 1), true};
+      return SearchHit{i, false};
     }
   } else {
     for (int i = 0; i < end; ++i) {
       if (!inCaptureWindow(m, i, fx, fy)) continue;
       m.State.CapturedPoint = i;
-      return SearchHit{i, QStringLiteral(" Point ") + QString::number(i + 1), false};
+      return SearchHit{i, true};
     }
   }
   return std::nullopt;
@@ -69,7 +69,7 @@ std::optional<SearchHit> SearchPoint(model::FigureModel& m, int fx, int fy, cons
 
 PressResult mouseDown(model::FigureModel& m, MouseButton button, int X, int Y, const SearchOptions& options) {
   const FigurePos pos = mapPixel(X, Y);
-  if (m.State.AreaMode) return areaMouseDown(m, button, pos);
+  if (m.State.AreaMode == model::EditMode::Area) return areaMouseDown(m, button, pos);
   return pointMouseDown(m, button, pos, options);
 }
 
@@ -77,20 +77,18 @@ MoveResult mouseMove(model::FigureModel& m, int X, int Y, const SearchOptions& o
   auto& s = m.State;
   MoveResult result;
   // While idle the capture only names the point under the cursor right now.
-  if (s.DragMode != 1) s.CapturedPoint = model::kNoCapturedPoint;
+  if (s.DragMode != model::HeldButton::Left) s.CapturedPoint = model::kNoCapturedPoint;
   const FigurePos pos = mapPixel(X, Y);
-  // The readout counts Y upwards from the bottom edge.
-  result.posYText = QStringLiteral("Y = ") + QString::number(kFieldMax - pos.y);
-  result.posXText = QStringLiteral("X = ") + QString::number(pos.x);
+  result.pos = pos;
 
-  if (s.AreaMode) {
+  if (s.AreaMode == model::EditMode::Area) {
     areaMouseMove(m, pos, result);
     return result;
   }
   // A held press that found nothing keeps searching, so the first point the
   // cursor reaches gets captured and dragged from then on.
   if (s.CapturedPoint == model::kNoCapturedPoint) result.hit = SearchPoint(m, pos.x, pos.y, options);
-  if (s.DragMode == 1 && s.CapturedPoint >= 0 && s.CapturedPoint < model::kPointCount) {
+  if (s.DragMode == model::HeldButton::Left && s.CapturedPoint >= 0 && s.CapturedPoint < model::kPointCount) {
     m.PicX[s.CapturedPoint] = static_cast<std::uint8_t>(pos.x);
     m.PicY[s.CapturedPoint] = static_cast<std::uint8_t>(pos.y);
     result.cursor = Cursor::Drag;
@@ -101,8 +99,8 @@ MoveResult mouseMove(model::FigureModel& m, int X, int Y, const SearchOptions& o
 Cursor mouseUp(model::FigureModel& m) {
   auto& s = m.State;
   s.CapturedPoint = model::kNoCapturedPoint;
-  s.DragMode = 0;
-  return s.AreaMode ? Cursor::Unchanged : Cursor::Arrow;
+  s.DragMode = model::HeldButton::None;
+  return s.AreaMode == model::EditMode::Area ? Cursor::Unchanged : Cursor::Arrow;
 }
 
 }  // namespace laserpic::editing

@@ -3,33 +3,33 @@
 
 namespace laserpic::generators {
 
-QString RunGenerator(model::FigureModel& m, const FigureParams& p) {
+BuildStatus RunGenerator(model::FigureModel& m, const FigureParams& p) {
   switch (m.State.FigureKind) {
-    case kKindCircle:
+    case model::Generator::Circle:
       GreateCucle(m, p);
       break;
-    case kKindPolygon:
-      if (GreateCorner(m, p)) return kStartNotBelowFinish;
+    case model::Generator::Polygon:
+      if (GreateCorner(m, p)) return BuildStatus::StartNotBelowFinish;
       break;
-    case kKindLineHorizontal:
+    case model::Generator::LineHorizontal:
       GreateLines(m, p.SizeX);
       break;
-    case kKindStar:
+    case model::Generator::Star:
       GreateStars(m);
       break;
-    case kKindLineVertical:
+    case model::Generator::LineVertical:
       GreateLinesV(m, p.SizeX);
       break;
-    case kKindCentre:
+    case model::Generator::Centre:
       GreatePoints(m);
       break;
-    case kKindFrame:
+    case model::Generator::Frame:
       GreateBegin(m);
       break;
-    default:
+    case model::Generator::None:
       break;
   }
-  return {};
+  return BuildStatus::Fine;
 }
 
 void MadeHalf(model::FigureModel& m, bool half128, bool mirrorGor, bool mirrVert) {

@@ -55,8 +55,8 @@ void GreateStars(model::FigureModel& m) {
   };
   // The eighth run starts one index early, so point 255 keeps the start point.
   static constexpr Run kRuns[] = {
-      {1, 31, 2, -1},     {32, 63, 1, -2},    {64, 95, 1, 2},     {96, 127, 2, 1},
-      {128, 159, -2, 1},  {160, 191, -1, 2},  {192, 222, -1, -2}, {223, 254, -2, -1},
+      {1, 31, 2, -1},    {32, 63, 1, -2},   {64, 95, 1, 2},     {96, 127, 2, 1},
+      {128, 159, -2, 1}, {160, 191, -1, 2}, {192, 222, -1, -2}, {223, 254, -2, -1},
   };
   m.PicX[0] = 32;
   m.PicY[0] = 127;

@@ -1,24 +1,10 @@
 #pragma once
 
-#include <QString>
-
 #include <cstdint>
 
 #include "model/figure_model.h"
 
 namespace laserpic::generators {
-
-// Generator codes held in EditState::FigureKind.
-enum FigureKindCode : std::int32_t {
-  kKindNone = 0,
-  kKindCircle = 1,
-  kKindPolygon = 2,
-  kKindLineHorizontal = 3,
-  kKindStar = 4,
-  kKindLineVertical = 5,
-  kKindCentre = 6,
-  kKindFrame = 7,
-};
 
 // The slider positions and toggle the generators read. Sizes are the low
 // bytes of the size sliders' positions.
@@ -30,8 +16,9 @@ struct FigureParams {
   bool Half128 = false;       // SpeedButton128 down
 };
 
-// What a build may leave in the status label besides the blank.
-inline const QString kStartNotBelowFinish = QStringLiteral(" Start >= Finish ");
+// What a build has to report: a polygon segment whose start was not below
+// its finish (the build goes on regardless).
+enum class BuildStatus { Fine, StartNotBelowFinish };
 
 // ---- Circle and Lissajous curve (circle.cpp) ----
 
@@ -68,9 +55,8 @@ void GreateStars(model::FigureModel& m);
 
 // ---- Dispatch, second half and folding (dispatch.cpp) ----
 
-// Runs the generator of m.State.FigureKind (none for 0). Returns the status
-// text the build asks for, or an empty string when it has nothing to say.
-QString RunGenerator(model::FigureModel& m, const FigureParams& p);
+// Runs the generator of m.State.FigureKind (nothing for None).
+BuildStatus RunGenerator(model::FigureModel& m, const FigureParams& p);
 
 // Points 128..255 become points 0..127 backwards, each axis optionally
 // mirrored about 127.5; nothing happens unless half128 is set.

@@ -1,13 +1,11 @@
 #include "serial_port.h"
 
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSerialPort>
 #include <QTimer>
 
 #include <algorithm>
 #include <atomic>
-#include <mutex>
 #include <thread>
 
 #include "platform/serial_line.h"
@@ -15,17 +13,9 @@
 namespace laserpic::link {
 namespace {
 
-// A write that makes no progress for this long has stalled.
-constexpr int kStallMs = 3000;
-constexpr int kPollMs = 10;
+// How often a wait looks at the system's queue to show the progress.
+constexpr int kPollMs = 50;
 
-// Milliseconds that bytes take on the line, with two stop bits to be safe.
-qint64 lineTimeMs(qint64 bytes) { return bytes * 11 * 1000 / kBaudRate; }
-
-using platform::discardQueued;
-using platform::hasModemLines;
-using platform::queuedBytes;
-using platform::waitUntilSent;
 using Handle = platform::SerialHandle;
 
 Handle handleOf(const QSerialPort& port) {
@@ -36,22 +26,75 @@ Handle handleOf(const QSerialPort& port) {
 #endif
 }
 
-// What the waiting thread shares with the port; it may outlive the port
-// when a driver never returns.
-struct DrainState {
-  std::atomic<bool> done{false};
-  std::mutex mutex;
-  QEventLoop* loop = nullptr;  // guarded by mutex; null once nobody waits
+// The device file that QSerialPort opens for a port name.
+QString devicePath(const QString& systemName) {
+#ifdef Q_OS_WIN
+  return systemName;
+#else
+  const bool isPath = systemName.startsWith(QLatin1Char('/')) || systemName.startsWith(QLatin1String("./")) ||
+                      systemName.startsWith(QLatin1String("../"));
+  return isPath ? systemName : QStringLiteral("/dev/") + systemName;
+#endif
+}
+
+// Every wait of a transfer: the caller's thread turns an event loop, which
+// the awaited event or the transfer's one deadline ends, and meanwhile
+// looks at the progress, so the window stays painted and shows it.
+class LineWait {
+ public:
+  LineWait(const QDeadlineTimer& deadline, const std::function<void()>& poll) : mDeadline(deadline) {
+    mExpiry.setSingleShot(true);
+    mExpiry.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&mExpiry, &QTimer::timeout, &mLoop, &QEventLoop::quit);
+    mPoll.setInterval(kPollMs);
+    QObject::connect(&mPoll, &QTimer::timeout, &mLoop, poll);
+  }
+
+  // Makes the wait look at its condition again; safe from any thread.
+  void wake() { QMetaObject::invokeMethod(&mLoop, &QEventLoop::quit, Qt::QueuedConnection); }
+
+  // Waits until `done` holds; false when the deadline came first.
+  template <typename Done>
+  bool until(Done done) {
+    mPoll.start();
+    while (!done()) {
+      if (mDeadline.hasExpired()) return false;
+      if (!mDeadline.isForever())
+        mExpiry.start(static_cast<int>(std::clamp<qint64>(mDeadline.remainingTime(), 0, INT_MAX)));
+      mLoop.exec();
+    }
+    return true;
+  }
+
+ private:
+  QDeadlineTimer mDeadline;
+  QEventLoop mLoop;
+  QTimer mExpiry;
+  QTimer mPoll;
 };
 
 class SerialDevicePort final : public DevicePort {
  public:
+  ~SerialDevicePort() override { close(); }
+
   bool isOpen() const override { return mPort.isOpen(); }
 
   bool open(const QString& systemName) override {
-    mPort.setPortName(systemName);
+    close();
     mHanded = 0;
-    if (!mPort.open(QIODevice::ReadWrite)) return false;
+    mConfirmed = 0;
+    platform::DeviceClaim claim(devicePath(systemName));
+    if (!claim.held()) return false;
+    // Qt puts back the settings it found at its open when it closes the
+    // port; these are then the transfer's own.
+    claim.presetLine();
+    mPort.setPortName(systemName);
+    if (!mPort.open(QIODevice::ReadWrite)) {
+      // Held through a lock file, say; leave it as its holder set it.
+      claim.undoPreset();
+      return false;
+    }
+    mClaim = std::move(claim);
     // Nothing is ever read; this only bounds what a chatty device can fill.
     mPort.setReadBufferSize(kQueueSize);
     return true;
@@ -68,110 +111,96 @@ class SerialDevicePort final : public DevicePort {
     return modemLineOff(mPort.setDataTerminalReady(false)) && modemLineOff(mPort.setRequestToSend(false));
   }
 
-  qint64 write(const QByteArray& frame) override {
+  qint64 write(const QByteArray& frame, const QDeadlineTimer& deadline) override {
     if (!mPort.isOpen() || frame.isEmpty()) return 0;
     mPort.clearError();
     if (mPort.write(frame) != frame.size()) return 0;
 
     qint64 taken = 0;
-    QEventLoop loop;
-    QTimer stall;
-    stall.setSingleShot(true);
-    stall.setInterval(kStallMs);
-    QObject::connect(&stall, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(&mPort, &QSerialPort::bytesWritten, &loop, [&](qint64 n) {
+    bool failed = false;
+    LineWait wait(deadline, [this] { noteProgress(); });
+    const auto onWritten = QObject::connect(&mPort, &QSerialPort::bytesWritten, [&](qint64 n) {
       taken += n;
       mHanded += n;
-      reportProgress(bytesOnLine());
-      stall.start();
-      if (mPort.bytesToWrite() == 0) loop.quit();
+      noteProgress();
+      wait.wake();
     });
-    QObject::connect(&mPort, &QSerialPort::errorOccurred, &loop, [&](QSerialPort::SerialPortError e) {
-      if (e != QSerialPort::NoError) loop.quit();
-    });
-    stall.start();
-    if (mPort.bytesToWrite() > 0) loop.exec();
-    // Whatever Qt still holds would be thrown away by close().
+    const auto onError =
+        QObject::connect(&mPort, &QSerialPort::errorOccurred, [&](QSerialPort::SerialPortError e) {
+          if (e == QSerialPort::NoError) return;
+          failed = true;
+          wait.wake();
+        });
+    wait.until([&] { return failed || mPort.bytesToWrite() == 0; });
+    QObject::disconnect(onWritten);
+    QObject::disconnect(onError);
     return std::min<qint64>(taken, frame.size());
   }
 
-  qint64 drain() override {
-    if (!mPort.isOpen()) return 0;
-    const auto handle = handleOf(mPort);
-    // The wait blocks for as long as the line needs (4.4 s for an upload),
-    // so it runs on its own thread while this one keeps the window alive.
-    QEventLoop loop;
-    auto shared = std::make_shared<DrainState>();
-    shared->loop = &loop;
-    std::thread worker([handle, shared] {
-      waitUntilSent(handle);
-      shared->done.store(true);
-      // Wake the loop at once instead of at its next poll.
-      const std::lock_guard<std::mutex> lock(shared->mutex);
-      if (shared->loop) QMetaObject::invokeMethod(shared->loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    std::atomic<bool>& done = shared->done;
-
-    const qint64 limitMs = lineTimeMs(queuedBytes(handle)) + kStallMs;
-    QElapsedTimer clock;
-    clock.start();
-    qint64 unsent = 0;
-    QTimer poll;
-    poll.setInterval(kPollMs);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-      if (done.load()) {
-        loop.quit();
-        return;
-      }
-      reportProgress(bytesOnLine());
-      if (clock.elapsed() > limitMs) {
-        // The line is stuck: give up on what is left so the port can close.
-        unsent = queuedBytes(handle);
-        discardQueued(handle);
-        loop.quit();
-      }
-    });
-    poll.start();
-    if (!done.load()) loop.exec();
-    {
-      const std::lock_guard<std::mutex> lock(shared->mutex);
-      shared->loop = nullptr;
+  Drained drain(const QDeadlineTimer& deadline) override {
+    if (!mPort.isOpen()) return {false, deadline.hasExpired(), mHanded - mConfirmed};
+    const Handle handle = handleOf(mPort);
+    enum Outcome { Waiting, Sent, Failed };
+    std::atomic<int> outcome{Waiting};
+    LineWait wait(deadline, [this] { noteProgress(); });
+    // The system's wait blocks (4.4 s for an upload), so it runs on a thread
+    // of its own that is always joined before this returns.
+    std::jthread waiter;
+    if (!deadline.hasExpired()) {
+      waiter = std::jthread([&] {
+        outcome = platform::waitUntilSent(handle) ? Sent : Failed;
+        wait.wake();
+      });
     }
-
-    if (!done.load()) {
-      QElapsedTimer grace;
-      grace.start();
-      while (!done.load() && grace.elapsed() < 1000)
-        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    // Still blocked at the deadline: give up on what is left.
+    const bool gaveUp = !wait.until([&] { return outcome.load() != Waiting; }) && outcome.load() == Waiting;
+    if (gaveUp) {
+      noteProgress();
+      // Frees the blocked wait, which then reports success over the
+      // discarded bytes; only the count taken before counts.
+      platform::discardQueued(handle);
     }
-    if (done.load())
-      worker.join();
-    else
-      worker.detach();  // stuck in the driver; it only touches the shared state
-    reportProgress(mHanded - unsent);
-    return unsent;
+    if (waiter.joinable()) waiter.join();
+
+    if (!gaveUp && outcome.load() == Sent) {
+      mConfirmed = mHanded;
+      reportProgress(mConfirmed);
+      return {true, false, 0};
+    }
+    if (!gaveUp) noteProgress();
+    platform::discardQueued(handle);
+    mPort.clear(QSerialPort::Output);  // what Qt still holds after a cut-short write
+    return {false, gaveUp, mHanded - mConfirmed};
   }
 
   void close() override {
     if (mPort.isOpen()) mPort.close();
+    mClaim = platform::DeviceClaim();
   }
 
  private:
   // Clearing a modem line fails on devices that have none; that is no fault.
   bool modemLineOff(bool cleared) {
     if (cleared) return true;
-    const bool noLines = mPort.error() == QSerialPort::UnsupportedOperationError ||
-                         !hasModemLines(handleOf(mPort));
+    const bool noLines =
+        mPort.error() == QSerialPort::UnsupportedOperationError || !platform::hasModemLines(handleOf(mPort));
     mPort.clearError();
     return noLines;
   }
 
-  qint64 bytesOnLine() const {
-    return std::max<qint64>(0, mHanded - queuedBytes(handleOf(mPort)));
+  // Bytes surely gone: what was handed over less what the system still
+  // holds, as far as the system can tell.
+  void noteProgress() {
+    if (!mPort.isOpen()) return;
+    const qint64 queued = platform::queuedBytes(handleOf(mPort));
+    if (queued >= 0) mConfirmed = std::max(mConfirmed, mHanded - queued);
+    reportProgress(mConfirmed);
   }
 
+  platform::DeviceClaim mClaim;
   QSerialPort mPort;
-  qint64 mHanded = 0;  // bytes the system took since the open
+  qint64 mHanded = 0;     // bytes the system took since the open
+  qint64 mConfirmed = 0;  // bytes known to have left since the open
 };
 
 PortFactory& portFactory() {
@@ -180,6 +209,15 @@ PortFactory& portFactory() {
 }
 
 }  // namespace
+
+qint64 lineTimeMs(qint64 bytes, StopBits stopBits) {
+  const qint64 bitsPerByte = stopBits == StopBits::One ? 10 : 11;
+  return (bytes * bitsPerByte * 1000 + kBaudRate - 1) / kBaudRate;
+}
+
+qint64 transferTimeLimitMs(qint64 bytes, StopBits stopBits) {
+  return lineTimeMs(bytes, stopBits) + kTransferMarginMs;
+}
 
 QString portSystemName(int itemIndex) {
   const bool first = itemIndex == 0;
@@ -192,29 +230,18 @@ QString portSystemName(int itemIndex) {
 #endif
 }
 
+QString portFromArgument(const QString& argument) {
+  const QString name = argument.trimmed();
+  if (name.compare(QLatin1String("com1"), Qt::CaseInsensitive) == 0) return portSystemName(0);
+  if (name.compare(QLatin1String("com2"), Qt::CaseInsensitive) == 0) return portSystemName(1);
+  return name;
+}
+
 std::unique_ptr<DevicePort> makeDevicePort() {
   if (portFactory()) return portFactory()();
   return std::make_unique<SerialDevicePort>();
 }
 
 void setPortFactory(PortFactory factory) { portFactory() = std::move(factory); }
-
-TransferResult sendFrames(DevicePort& port, std::span<const QByteArray> frames) {
-  TransferResult result;
-  qint64 taken = 0;
-  for (const QByteArray& frame : frames) {
-    ++result.framesBegun;
-    const qint64 n = port.write(frame);
-    taken += n;
-    if (n != frame.size()) {
-      result.bytesSent = taken - port.drain();
-      return result;
-    }
-  }
-  const qint64 unsent = port.drain();
-  result.bytesSent = taken - unsent;
-  result.complete = unsent == 0;
-  return result;
-}
 
 }  // namespace laserpic::link

@@ -11,11 +11,13 @@ void clearFigure(FigureModel& m) {
 void copyToUndo(FigureModel& m) {
   m.UndoX = m.PicX;
   m.UndoY = m.PicY;
+  m.Modified = true;
 }
 
 void copyFromUndo(FigureModel& m) {
   m.PicX = m.UndoX;
   m.PicY = m.UndoY;
+  m.Modified = false;
 }
 
 QString composeTitle(const FigureModel& m) { return m.TitleText + m.FileLabel + m.PictureLabel; }

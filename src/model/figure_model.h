@@ -17,15 +17,38 @@ constexpr std::uint8_t kCentre = 127;
 
 using PointArray = std::array<std::uint8_t, kPointCount>;
 
-// The editor's interaction state. Field order and start values follow the
-// original record; the two "none" sentinels must stay outside 0..255.
+// What the held mouse button is doing on the drawing area.
+enum class HeldButton : std::int32_t {
+  None = 0,
+  Left = 1,   // dragging a point in point mode, moving the area in area mode
+  Right = 2,  // pulling the area's far corner, in area mode only
+};
+
+// How the drawing area edits: one point at a time or a rectangle of points.
+enum class EditMode : std::uint8_t { Points = 0, Area = 1 };
+
+// The selected figure generator; None leaves the figure to the user.
+enum class Generator : std::int32_t {
+  None = 0,
+  Circle = 1,
+  Polygon = 2,
+  LineHorizontal = 3,
+  Star = 4,
+  LineVertical = 5,
+  Centre = 6,
+  Frame = 7,
+};
+
+// The editor's interaction state. At start nothing is held, captured or
+// selected and the area rectangle sits on the centre. The two "none"
+// sentinels must stay outside 0..255: readers test them against index ranges.
 struct EditState {
-  std::int32_t DragMode = 0;
+  HeldButton DragMode = HeldButton::None;
   std::int32_t CapturedPoint = kNoCapturedPoint;
   std::int32_t CurrentPoint = kNoCurrentPoint;
-  std::int32_t FigureKind = 0;
+  Generator FigureKind = Generator::None;
   std::uint8_t CornerFlag = 0;
-  std::uint8_t AreaMode = 0;
+  EditMode AreaMode = EditMode::Points;
   std::int32_t AreaLeft = 127;
   std::int32_t AreaTop = 127;
   std::int32_t AreaRight = 127;
@@ -49,6 +72,10 @@ struct FigureModel {
   std::array<std::uint8_t, kCornerCount> CornerY{};
   std::array<std::uint8_t, kFileImageSize> FileImage{};
   EditState State;
+  // There is something to undo, and the figure may differ from the last
+  // saved file. Taking the undo snapshot sets it; undo and a save clear it.
+  // The undo button shows it.
+  bool Modified = false;
 
   QString TitleText;
   QString FileLabel;
@@ -56,10 +83,12 @@ struct FigureModel {
   QString PicName;
 };
 
-// Figure-only halves of ClearPicture / ToUndo / FromUndo. The window adds the
-// undo button's state and the redraw, since that button is the "modified" flag.
+// The model's halves of ClearPicture, ToUndo and FromUndo; the window adds
+// the redraw and shows the Modified flag on the undo button.
 void clearFigure(FigureModel& m);
+// The figure becomes the undo copy; the picture counts as modified.
 void copyToUndo(FigureModel& m);
+// The undo copy comes back; nothing is left to undo.
 void copyFromUndo(FigureModel& m);
 
 // The window caption: the three title parts run together.

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "model/file_errors.h"
+
 namespace laserpic::model {
 namespace {
 
@@ -13,15 +15,19 @@ constexpr int kYOffset = 1024;
 
 QString displayPath(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
 
+// What happened, which file, and why, one line each.
+QString failureText(const QString& what, const QString& path, const QString& why) {
+  return what + QLatin1Char('\n') + displayPath(path) + QLatin1Char('\n') + why;
+}
+
 }  // namespace
 
 FileResult loadPictureBytes(FigureModel& m, const QByteArray& bytes, const QString& path) {
   if (bytes.size() < kPictureFileSize) {
-    return {FileResult::Kind::TooShort,
-            QStringLiteral("Read beyond end of file\n%1\n(%2 bytes, a picture file holds %3)")
-                .arg(displayPath(path))
-                .arg(bytes.size())
-                .arg(kPictureFileSize)};
+    return {
+        FileResult::Kind::TooShort,
+        failureText(QStringLiteral("Read beyond end of file"), path,
+                    QStringLiteral("(прочитано байт: %1 из %2)").arg(bytes.size()).arg(kPictureFileSize))};
   }
   std::copy_n(reinterpret_cast<const std::uint8_t*>(bytes.constData()), kPictureFileSize,
               m.FileImage.begin());
@@ -45,20 +51,23 @@ FileResult openPictureFile(FigureModel& m, const QString& path) {
   if (!QFileInfo(path).isFile()) return {FileResult::Kind::NotFound, QStringLiteral("Файл не найден !")};
   // Read-only, so that a write-protected picture opens too.
   if (!file.open(QIODevice::ReadOnly)) {
-    return {FileResult::Kind::ReadFailed,
-            QStringLiteral("File access denied\n%1\n%2").arg(displayPath(path), file.errorString())};
+    return {FileResult::Kind::ReadFailed, failureText(QStringLiteral("Не удалось открыть файл"), path,
+                                                      fileErrorInRussian(file.errorString()))};
   }
   // One byte more than needed would tell nothing; only the first 2048 count.
   const QByteArray bytes = file.read(kPictureFileSize);
   if (file.error() != QFileDevice::NoError) {
     return {FileResult::Kind::ReadFailed,
-            QStringLiteral("File read error\n%1\n%2").arg(displayPath(path), file.errorString())};
+            failureText(QStringLiteral("Ошибка чтения файла"), path, fileErrorInRussian(file.errorString()))};
   }
   return loadPictureBytes(m, bytes, path);
 }
 
 bool saveWholeFile(const QString& path, const QByteArray& bytes, QString* reason) {
   QSaveFile file(path);
+  // A writable file in a folder the user may not write to cannot be replaced
+  // through a temporary file beside it; it is then written in place.
+  file.setDirectWriteFallback(true);
   auto failed = [&] {
     *reason = file.errorString();
     file.cancelWriting();
@@ -83,9 +92,14 @@ bool saveWholeFile(const QString& path, const QByteArray& bytes, QString* reason
 
 FileResult savePictureFile(FigureModel& m, const QString& path) {
   QString reason;
-  if (saveWholeFile(path, pictureBytesForSave(m), &reason)) return {};
-  return {FileResult::Kind::WriteFailed,
-          QStringLiteral("Disk write error\n%1\n%2").arg(displayPath(path), reason)};
+  if (!saveWholeFile(path, pictureBytesForSave(m), &reason)) {
+    // A full disk keeps the runtime's own words as its headline.
+    const QString what =
+        isDiskFull(reason) ? QStringLiteral("Disk full") : QStringLiteral("Не удалось записать файл");
+    return {FileResult::Kind::WriteFailed, failureText(what, path, fileErrorInRussian(reason))};
+  }
+  m.Modified = false;
+  return {};
 }
 
 QString pictureNameFromPath(const QString& path) {

@@ -7,7 +7,8 @@
 
 namespace laserpic::model {
 
-// The outcome of a picture file operation. The window shows `message` as is.
+// The outcome of a picture file operation. The window shows `message` as is:
+// what failed, the full path and the reason, one line each, in Russian.
 struct FileResult {
   enum class Kind { Ok, NotFound, TooShort, ReadFailed, WriteFailed };
   Kind kind = Kind::Ok;
@@ -29,13 +30,14 @@ QByteArray pictureBytesForSave(FigureModel& m);
 FileResult openPictureFile(FigureModel& m, const QString& path);
 
 // Writes a whole file: the target is replaced only once every byte has
-// reached the disk, so a failure leaves the old file (or no file) intact.
-// On failure, *reason says why, in the system's words.
+// reached the disk, so a failure leaves the old file (or no file) intact;
+// only a file in a folder that the user may not write to is written in place.
+// On failure, *reason says why, in Qt's words (see fileErrorInRussian).
 bool saveWholeFile(const QString& path, const QByteArray& bytes, QString* reason);
 
-// Stores the figure into FileImage and writes the picture file. The target is
-// replaced only once every byte has reached the disk, so a failed save leaves
-// the old file intact.
+// Stores the figure into FileImage and writes the picture file; once written,
+// the picture no longer counts as modified. The target is
+// replaced only once every byte has reached the disk, as saveWholeFile does.
 FileResult savePictureFile(FigureModel& m, const QString& path);
 
 // The upload name for a path: the file name without its extension when the

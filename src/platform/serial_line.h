@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
+#include <memory>
+
+// Linux is the system this program is built and tested on. The Windows
+// branches keep the serial code close to compiling there, nothing more.
 namespace laserpic::platform {
 
 // The system handle of an open serial port (a file descriptor on Unix, a
@@ -13,13 +18,52 @@ using SerialHandle = int;
 #endif
 
 // Blocks until the system has put every queued byte on the line; false when
-// the driver reports a failure (an adapter unplugged meanwhile, say).
+// the driver reports a failure (an adapter unplugged meanwhile, say). A
+// discardQueued() from another thread makes it return early.
 bool waitUntilSent(SerialHandle handle);
-// Bytes the system still holds for the line.
+// Bytes the system still holds for the line; -1 when it cannot tell.
 qint64 queuedBytes(SerialHandle handle);
 // Throws away what the system still holds for the line.
 void discardQueued(SerialHandle handle);
 // Pseudo-terminals and some adapters have no modem lines at all.
 bool hasModemLines(SerialHandle handle);
+
+// Holds a serial device against other programs while it lives: it opens the
+// device itself, refuses one that another program holds in exclusive mode
+// (which root could otherwise open regardless) or holds with flock, and
+// takes an exclusive flock of its own. A program that has the device open
+// without either is not noticed.
+class DeviceClaim {
+ public:
+  DeviceClaim();
+  explicit DeviceClaim(const QString& path);
+  ~DeviceClaim();
+  DeviceClaim(DeviceClaim&& other) noexcept;
+  DeviceClaim& operator=(DeviceClaim&& other) noexcept;
+  DeviceClaim(const DeviceClaim&) = delete;
+  DeviceClaim& operator=(const DeviceClaim&) = delete;
+
+  bool held() const;
+  // Sets the line to raw 1200 baud, 8 data bits, no parity, no flow
+  // control and two stop bits. Whatever opens the device next and restores
+  // its settings on close then restores these, so the last bytes of a
+  // transfer never go out at a stranger's baud rate (two stop bits only
+  // lengthen the pause after each byte of a one-stop-bit transfer).
+  bool presetLine();
+  // Puts back the settings presetLine() found, for a device that is let go
+  // unused (another program may rely on them).
+  void undoPreset();
+
+ private:
+  void release();
+
+#ifdef Q_OS_WIN
+  bool mHeld = false;
+#else
+  struct SavedLine;
+  int mFd = -1;
+  std::unique_ptr<SavedLine> mSaved;
+#endif
+};
 
 }  // namespace laserpic::platform

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "model/file_errors.h"
 #include "model/picture_file.h"
 #include "shapes/fitter.h"
 #include "shapes/svg.h"
@@ -33,7 +34,7 @@ class Input {
       return;
     }
     if (!mFile.open(QIODevice::ReadOnly)) {
-      mError = QStringLiteral("файл не открывается: %1").arg(mFile.errorString());
+      mError = QStringLiteral("файл не открывается: %1").arg(model::fileErrorInRussian(mFile.errorString()));
       return;
     }
     if (limit == 0) {
@@ -44,13 +45,13 @@ class Input {
         return;
       }
       if (size > 0) {
-        mError = QStringLiteral("файл не читается: %1").arg(mFile.errorString());
+        mError = QStringLiteral("файл не читается: %1").arg(model::fileErrorInRussian(mFile.errorString()));
         return;
       }
     }
     mRead = mFile.read(limit > 0 ? limit : 0);
     if (mFile.error() != QFileDevice::NoError) {
-      mError = QStringLiteral("файл не читается: %1").arg(mFile.errorString());
+      mError = QStringLiteral("файл не читается: %1").arg(model::fileErrorInRussian(mFile.errorString()));
       return;
     }
     mBytes = mRead;
@@ -188,7 +189,8 @@ ExportResult exportFigure(const QString& path, const model::PointArray& x, const
   }
   QString reason;
   if (!model::saveWholeFile(path, bytes, &reason))
-    return {false, named(path, QStringLiteral("не удалось записать: %1").arg(reason))};
+    return {false,
+            named(path, QStringLiteral("не удалось записать: %1").arg(model::fileErrorInRussian(reason)))};
   return {true, {}};
 }
 

@@ -11,17 +11,8 @@
 #include <QTimer>
 
 #include "form_builders.h"
+#include "glyphs.h"
 #include "surfaces.h"
-
-// The window's picture lives in a static library's resources, which register
-// only when referred to. Outside any namespace, as the macro needs.
-static void registerAboutResources() {
-  static const bool registered = [] {
-    Q_INIT_RESOURCE(about);
-    return true;
-  }();
-  (void)registered;
-}
 
 namespace laserpic::ui {
 namespace {
@@ -87,7 +78,7 @@ QLabel* linkLabel(QWidget* parent, const char* name, int left, int top, const QS
 
 }  // namespace
 
-TAboutForm::TAboutForm(model::FigureModel& /*model*/, QWidget* parent)
+TAboutForm::TAboutForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName(QStringLiteral("AboutForm"));
   setWindowTitle(kCaption);
@@ -106,13 +97,14 @@ TAboutForm::TAboutForm(model::FigureModel& /*model*/, QWidget* parent)
   Image1 = new PictureBox(this);
   Image1->setObjectName(QStringLiteral("Image1"));
   Image1->setGeometry(208, 8, 81, 73);
-  registerAboutResources();
-  Image1->setPictureSource(QStringLiteral(":/about/about_picture.svg"));
+  Image1->setPicture(aboutPicture());
   // The version line may run into the picture's corner with a wider font
   // than the design's; the text stays on top.
   Image1->lower();
 
-  BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+  // Its icon comes at the first show: fetching the style's icon reads an
+  // image file, which would load every image plugin at program start.
+  BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
   BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
   BitBtn1->setGeometry(216, 136, 75, 25);
   BitBtn1->setDefault(true);
@@ -161,6 +153,7 @@ void TAboutForm::BitBtn1Click() { accept(); }
 
 void TAboutForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  if (BitBtn1->icon().isNull()) BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
   if (QScreen* s = screen()) {
     QRect frame = frameGeometry();
     frame.moveCenter(s->availableGeometry().center());

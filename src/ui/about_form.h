@@ -4,8 +4,6 @@
 #include <QUrl>
 #include <functional>
 
-#include "model/figure_model.h"
-
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -22,7 +20,7 @@ class TAboutForm : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TAboutForm(model::FigureModel& model, QWidget* parent = nullptr);
+  explicit TAboutForm(QWidget* parent = nullptr);
 
   // Hands an address to the desktop. Tests install their own opener to see
   // the addresses without starting a mail program or a browser; an empty
@@ -33,16 +31,6 @@ class TAboutForm : public QDialog {
   // The addresses behind the two links, as handed to the desktop.
   static QUrl mailUrl();
   static QUrl webUrl();
-
-  QLabel* Label4 = nullptr;
-  QLabel* Label1 = nullptr;
-  QLabel* Label3 = nullptr;
-  QLabel* Label2 = nullptr;
-  QFrame* Bevel1 = nullptr;
-  QLabel* Label6 = nullptr;
-  PictureBox* Image1 = nullptr;
-  QPushButton* BitBtn1 = nullptr;
-  QTimer* Timer1 = nullptr;
 
   void Timer1Timer();
   void Label2Click();
@@ -59,6 +47,17 @@ class TAboutForm : public QDialog {
 
  private:
   void setLinkColor(QLabel* label, const QColor& color);
+
+  // Controls, named as in the form design (tests find them by object name).
+  QLabel* Label4 = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* Label3 = nullptr;
+  QLabel* Label2 = nullptr;
+  QFrame* Bevel1 = nullptr;
+  QLabel* Label6 = nullptr;
+  PictureBox* Image1 = nullptr;
+  QPushButton* BitBtn1 = nullptr;
+  QTimer* Timer1 = nullptr;
 
   bool mCaptionInverted = false;
 };

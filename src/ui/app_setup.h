@@ -2,9 +2,9 @@
 
 namespace laserpic::ui {
 
-// Application-wide look: the program icon, a stand-in for the classic
-// dialog font, whose narrow metrics the window layouts were made for, and
-// Russian texts in Qt's own dialogs.
+// Application-wide look and manners: the program icon, the classic dialog
+// font for every window, Russian texts in Qt's own dialogs, and no settings
+// kept between runs.
 void setUpApplication();
 
 }  // namespace laserpic::ui

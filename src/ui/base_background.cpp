@@ -8,11 +8,8 @@
 #include "base_form.h"
 #include "decoder/decoder_client.h"
 #include "surfaces.h"
-#include "txcom_form.h"
+#include "transfer_input_block.h"
 #include "user_prompts.h"
-
-// The sample picture lives in a static library; pull its resource in explicitly.
-static void initImageResources() { Q_INIT_RESOURCE(images); }
 
 namespace laserpic::ui {
 namespace {
@@ -39,7 +36,6 @@ decoder::PictureResult decodeWhileWaiting(const QString& path) {
 }  // namespace
 
 void TBaseForm::connectBackground() {
-  initImageResources();
   ImageDraw->setPictureSource(QStringLiteral(":/images/sample_picture.jpg"));
   connect(SpeedButtonLoadPicture, &QToolButton::clicked, this, [this] { SpeedButtonLoadPictureClick(); });
   connect(SpeedButtonPicVisible, &QToolButton::clicked, this, [this] { SpeedButtonPicVisibleClick(); });

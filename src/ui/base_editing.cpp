@@ -19,8 +19,8 @@
 namespace laserpic::ui {
 namespace {
 
-// Runs a callback at every press of any mouse button on a widget, each press
-// of a double click included, which a click signal cannot tell apart.
+// Runs a callback at every press of an editing button on a widget, each
+// press of a double click included, which a click signal cannot tell apart.
 class PressWatcher : public QObject {
  public:
   PressWatcher(QObject* parent, std::function<void(Qt::MouseButton)> onPress)
@@ -28,8 +28,10 @@ class PressWatcher : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
-      mOnPress(static_cast<QMouseEvent*>(event)->button());
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+      const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+      if (isEditingButton(button)) mOnPress(button);
+    }
     // The button still shows itself pressed.
     return QObject::eventFilter(watched, event);
   }
@@ -60,18 +62,19 @@ void applyCursor(QWidget* surface, editing::Cursor cursor) {
   }
 }
 
-editing::SearchOptions searchOptions(const TBaseForm& form) {
-  return {form.SpeedButton128->isChecked(), form.SpeedButtonDirect->isChecked()};
-}
-
-void showHit(TBaseForm& form, const std::optional<editing::SearchHit>& hit) {
-  if (!hit) return;
-  form.LabelPoint->setText(hit->label);
-  // Starting an active timer again would postpone the label's reset.
-  if (hit->enableTimer && !form.TimerPointOff->isActive()) form.TimerPointOff->start();
-}
-
 }  // namespace
+
+editing::SearchOptions TBaseForm::searchOptions() const {
+  return {SpeedButton128->isChecked(), SpeedButtonDirect->isChecked()};
+}
+
+void TBaseForm::showHit(const std::optional<editing::SearchHit>& hit) {
+  if (!hit) return;
+  const QString number = QString::number(hit->point + 1);
+  LabelPoint->setText(hit->reverse ? QStringLiteral(" Point ") + number : QStringLiteral("Точка ") + number);
+  // Starting an active timer again would postpone the label's reset.
+  if (!hit->reverse && !TimerPointOff->isActive()) TimerPointOff->start();
+}
 
 void TBaseForm::connectEditing() {
   connect(PaintBoxDraw, &PaintBox::mousePressed, this,
@@ -97,11 +100,11 @@ void TBaseForm::connectEditing() {
 // ---- Drawing area ----
 
 void TBaseForm::PaintBoxDrawMouseDown(Qt::MouseButton Button, int X, int Y) {
-  const editing::PressResult r = editing::mouseDown(mModel, toEditing(Button), X, Y, searchOptions(*this));
+  const editing::PressResult r = editing::mouseDown(mModel, toEditing(Button), X, Y, searchOptions());
   applyCursor(PaintBoxDraw, r.cursor);
-  showHit(*this, r.hit);
+  showHit(r.hit);
   if (r.toggleDirect) SpeedButtonDirect->setChecked(!SpeedButtonDirect->isChecked());
-  if (r.insdelText) LabelInsdel->setText(*r.insdelText);
+  if (r.showCurrentPoint) LabelInsdel->setText(QString::number(mModel.State.CurrentPoint + 1));
   // setChecked does not click, so the off button's handler stays quiet; the
   // exclusive group releases the figure button that was down.
   if (r.pressOffMade) SpeedButtonOffMade->setChecked(true);
@@ -110,10 +113,11 @@ void TBaseForm::PaintBoxDrawMouseDown(Qt::MouseButton Button, int X, int Y) {
 }
 
 void TBaseForm::PaintBoxDrawMouseMove(int X, int Y) {
-  const editing::MoveResult r = editing::mouseMove(mModel, X, Y, searchOptions(*this));
-  LabelPosY->setText(r.posYText);
-  LabelPosX->setText(r.posXText);
-  showHit(*this, r.hit);
+  const editing::MoveResult r = editing::mouseMove(mModel, X, Y, searchOptions());
+  // The Y readout counts upwards from the bottom edge.
+  LabelPosY->setText(QStringLiteral("Y = ") + QString::number(model::kPointCount - 1 - r.pos.y));
+  LabelPosX->setText(QStringLiteral("X = ") + QString::number(r.pos.x));
+  showHit(r.hit);
   applyCursor(PaintBoxDraw, r.cursor);
   if (r.redrawRectangle) FullReturn(1);
 
@@ -134,10 +138,6 @@ void TBaseForm::PaintBoxDrawMouseUp(Qt::MouseButton) {
 void TBaseForm::PaintBoxDrawDblClick() {
   applyCursor(PaintBoxDraw, editing::toggleAreaMode(mModel));
   FullReturn(1);
-}
-
-void TBaseForm::SearchPoint(int X, int Y) {
-  showHit(*this, editing::SearchPoint(mModel, X, Y, searchOptions(*this)));
 }
 
 void TBaseForm::TimerPointOffTimer() {

@@ -31,7 +31,7 @@ void TBaseForm::connectFileCommands() {
 }
 
 void TBaseForm::FormClose() {
-  if (!SpeedButtonUndo->isEnabled()) return;
+  if (!mModel.Modified) return;
   // A save that fails asks again rather than closing over the lost changes;
   // No or a cancelled dialog still closes, as always.
   while (prompts().askYesNo(this, PromptIcon::Warning, kWarningTitle,
@@ -89,8 +89,6 @@ void TBaseForm::SpeedButtonSavePicClick() {
   ToNameTx(mSaveDialogFileName);
 }
 
-void TBaseForm::SAveToFile() { saveToChosenFile(); }
-
 void TBaseForm::ToNameTx(const QString& Path) { mModel.PicName = model::pictureNameFromPath(Path); }
 
 void TBaseForm::ShowError(const QString& text) {
@@ -113,9 +111,8 @@ TBaseForm::SaveOutcome TBaseForm::askPathAndSave() {
       !prompts().askYesNo(this, PromptIcon::Warning, kWarningTitle,
                           QStringLiteral("Файл с таким именем существует, переписать?")))
     return SaveOutcome::NotSaved;
-  if (type != shapes::FigureFileType::Ilda)
-    return saveToChosenFile() ? SaveOutcome::Saved : SaveOutcome::Failed;
-  // An exported frame is no picture file: the picture stays unsaved, so that
+  if (type != shapes::FigureFileType::Ilda) return SAveToFile() ? SaveOutcome::Saved : SaveOutcome::Failed;
+  // An exported frame is no picture file: the picture stays modified, so that
   // closing still offers to save it, and the title keeps its file.
   const shapes::ExportResult exported =
       shapes::exportFigure(chosen, mModel.PicX, mModel.PicY, mModel.PicName);
@@ -126,15 +123,15 @@ TBaseForm::SaveOutcome TBaseForm::askPathAndSave() {
   return SaveOutcome::Exported;
 }
 
-bool TBaseForm::saveToChosenFile() {
+bool TBaseForm::SAveToFile() {
   const model::FileResult result = model::savePictureFile(mModel, mSaveDialogFileName);
   if (!result.ok()) {
-    // The picture still counts as unsaved: the undo button stays as it was.
+    // The picture still counts as modified.
     ShowError(result.message);
     return false;
   }
   mModel.FileLabel = model::fileLabelFor(mSaveDialogFileName);
-  SpeedButtonUndo->setEnabled(false);
+  showModified();
   ToNameTx(mSaveDialogFileName);
   return true;
 }

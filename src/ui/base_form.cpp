@@ -44,16 +44,14 @@ void TBaseForm::connectHandlers() {
   connect(SpeedButtonUndo, &QToolButton::clicked, this, [this] { SpeedButtonUndoClick(); });
   connect(SpeedButtonWeb, &QToolButton::clicked, this, [this] { SpeedButtonWebClick(); });
   connect(SpeedButtonTools, &QToolButton::clicked, this, [this] { SpeedButtonToolsClick(); });
-  connect(ColorBoxShapeView, &QComboBox::currentIndexChanged, this,
-          [this] { ColorBoxShapeViewChange(); });
+  connect(ColorBoxShapeView, &QComboBox::currentIndexChanged, this, [this] { ColorBoxShapeViewChange(); });
   connect(SpeedButtonLink, &QToolButton::clicked, this, [this] { SpeedButtonLinkClick(); });
-  connect(SpeedButtonUstProgram, &QToolButton::clicked, this,
-          [this] { SpeedButtonUstProgramClick(); });
+  connect(SpeedButtonUstProgram, &QToolButton::clicked, this, [this] { SpeedButtonUstProgramClick(); });
   connect(SpeedButtonAbout, &QToolButton::clicked, this, [this] { SpeedButtonAboutClick(); });
-  // The hot-point options only show at the next redraw, as before.
+  // The hot-point check boxes need no handler: the next redraw reads them.
 }
 
-// ---- Figure model with the undo button as the "modified" flag ----
+// ---- Figure model; the undo button shows the model's Modified flag ----
 
 void TBaseForm::ClearPicture() {
   model::clearFigure(mModel);
@@ -63,14 +61,16 @@ void TBaseForm::ClearPicture() {
 
 void TBaseForm::ToUndo() {
   model::copyToUndo(mModel);
-  SpeedButtonUndo->setEnabled(true);
+  showModified();
 }
 
 void TBaseForm::FromUndo() {
   model::copyFromUndo(mModel);
-  SpeedButtonUndo->setEnabled(false);
+  showModified();
   FullReturn(1);
 }
+
+void TBaseForm::showModified() { SpeedButtonUndo->setEnabled(mModel.Modified); }
 
 void TBaseForm::SpeedButtonUndoClick() { FromUndo(); }
 
@@ -122,6 +122,7 @@ void TBaseForm::closeEvent(QCloseEvent* event) {
 
 void TBaseForm::FullReturn(int Mode) {
   setWindowTitle(model::composeTitle(mModel));
+  showModified();
   const SceneOptions options{SpeedButton128->isChecked(), SpeedButtonWeb->isChecked(),
                              CheckBoxHotPoint->isChecked(), CheckBoxHotCol->isChecked()};
   if (Mode == 1) {

@@ -5,6 +5,8 @@
 
 #include <random>
 
+#include "editing/mouse_types.h"
+#include "generators/generators.h"
 #include "model/figure_model.h"
 
 class QButtonGroup;
@@ -26,7 +28,9 @@ class TAboutForm;
 class TTxComForm;
 class TProgForm;
 
-// The editor window. Handlers are grouped by the file that implements them:
+// The editor window. Its controls are private and named as in the form
+// design (tests find them by object name). Handlers are grouped by the file
+// that implements them:
 //   base_form.cpp        window events, view options, undo, the redraw
 //   base_layout.cpp      creation of every control
 //   base_generators.cpp  figure buttons, generator sliders, mirroring
@@ -46,7 +50,7 @@ class TBaseForm : public QWidget {
   model::FigureModel& Model() { return mModel; }
   const model::FigureModel& Model() const { return mModel; }
 
-  // Figure model operations with the undo button as the "modified" flag.
+  // Figure model operations; the undo button shows the model's Modified flag.
   void ClearPicture();
   void ToUndo();
   void FromUndo();
@@ -79,7 +83,9 @@ class TBaseForm : public QWidget {
   // Picture files (base_file.cpp).
   void SpeedButtonOpenPicClick();
   void SpeedButtonSavePicClick();
-  void SAveToFile();
+  // Writes the figure to the save dialog's file; false (after showing why)
+  // when that failed.
+  bool SAveToFile();
   void ToNameTx(const QString& Path);
   // The program-wide error handler: shows an operation's error text.
   void ShowError(const QString& text);
@@ -96,7 +102,6 @@ class TBaseForm : public QWidget {
   void PaintBoxDrawMouseMove(int X, int Y);
   void PaintBoxDrawMouseUp(Qt::MouseButton Button);
   void PaintBoxDrawDblClick();
-  void SearchPoint(int X, int Y);
   void TimerPointOffTimer();
   void SpeedButtonInsertPointClick();
   void SpeedButtonDeletePointClick();
@@ -126,6 +131,64 @@ class TBaseForm : public QWidget {
   void SpeedButton128Click();
   void SpeedButtonmirrVertClick();
   void SpeedButtonMirrGorClick();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // base_layout.cpp: every control at its design place, region by region.
+  void createControls();
+  void createToolRow();
+  void createWorkArea();
+  void createFigureGroup();
+  void createSecondHalfGroup();
+  void createToolsPanel();
+
+  void connectHandlers();      // base_form.cpp
+  void connectGenerators();    // base_generators.cpp
+  void connectEditing();       // base_editing.cpp
+  void connectFileCommands();  // base_file.cpp
+  void connectBackground();    // base_background.cpp
+
+  // The undo button is enabled exactly while the model counts as modified.
+  void showModified();
+  // The slider positions and toggles the generators read.
+  generators::FigureParams figureParams() const;
+  // Which points a search on the drawing area visits, from the toggles.
+  editing::SearchOptions searchOptions() const;
+  // A point found under the cursor: LabelPoint names it, and a forward
+  // search hands the label to TimerPointOff.
+  void showHit(const std::optional<editing::SearchHit>& hit);
+
+  model::FigureModel& mModel;
+  TAboutForm* mAboutForm = nullptr;
+  TTxComForm* mTxComForm = nullptr;
+  TProgForm* mProgForm = nullptr;
+
+  QImage mDrawImage;
+  QImage mViewImage;
+  int mFullRedrawCount = 0;
+  // Never seeded: the scatter only decorates, and a fixed sequence keeps
+  // runs repeatable.
+  std::minstd_rand mScatter;
+
+  // ---- State of the file commands (base_file.cpp). ----
+  QString mOpenDialogFileName;
+  QString mSaveDialogFileName = QStringLiteral("Pic001");
+  // Exported: written as an ILDA frame, which leaves the picture unsaved.
+  enum class SaveOutcome { Saved, Exported, NotSaved, Failed };
+  // The save dialog with its overwrite question, then the save itself.
+  SaveOutcome askPathAndSave();
+  // An ILDA frame or an SVG drawing in place of the figure; false, with the
+  // error shown and nothing changed, when it cannot be read.
+  bool importFigureFile(const QString& path);
+
+  // ---- State of the background picture (base_background.cpp). ----
+  QString mPictureDialogFileName;
 
   // ---- Controls, named as in the form design. ----
   // Tool row.
@@ -219,52 +282,6 @@ class TBaseForm : public QWidget {
   QCheckBox* CheckBoxHotPoint = nullptr;
   QCheckBox* CheckBoxHotCol = nullptr;
   QCheckBox* CheckBoxSrasy = nullptr;
-
- protected:
-  void showEvent(QShowEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  void changeEvent(QEvent* event) override;
-
- private:
-  void createControls();      // base_layout.cpp
-  void connectHandlers();     // base_form.cpp
-  void connectGenerators();   // base_generators.cpp
-  void connectEditing();      // base_editing.cpp
-  void connectFileCommands(); // base_file.cpp
-  void connectBackground();   // base_background.cpp
-
-  model::FigureModel& mModel;
-  TAboutForm* mAboutForm = nullptr;
-  TTxComForm* mTxComForm = nullptr;
-  TProgForm* mProgForm = nullptr;
-
-  QImage mDrawImage;
-  QImage mViewImage;
-  int mFullRedrawCount = 0;
-  // The hot-point scatter uses an unseeded generator, as the original did.
-  std::minstd_rand mScatter;
-
-  // ---- State of the generators (base_generators.cpp). ----
-
-  // ---- State of point editing (base_editing.cpp). ----
-
-  // ---- State of the file commands (base_file.cpp). ----
-  QString mOpenDialogFileName;
-  QString mSaveDialogFileName = QStringLiteral("Pic001");
-  // Exported: written as an ILDA frame, which leaves the picture unsaved.
-  enum class SaveOutcome { Saved, Exported, NotSaved, Failed };
-  // The save dialog with its overwrite question, then the save itself.
-  SaveOutcome askPathAndSave();
-  // SAveToFile with its outcome; a failure has been shown to the user.
-  bool saveToChosenFile();
-  // An ILDA frame or an SVG drawing in place of the figure; false, with the
-  // error shown and nothing changed, when it cannot be read.
-  bool importFigureFile(const QString& path);
-
-  // ---- State of the background picture (base_background.cpp). ----
-  QString mPictureDialogFileName;
 };
 
 }  // namespace laserpic::ui

@@ -14,19 +14,16 @@
 #include "generators/generators.h"
 
 namespace laserpic::ui {
-namespace {
 
-generators::FigureParams readParams(const TBaseForm& f) {
+generators::FigureParams TBaseForm::figureParams() const {
   generators::FigureParams p;
-  p.SizeX = static_cast<std::uint8_t>(f.ScrollBarGorzFigura->value());
-  p.SizeY = static_cast<std::uint8_t>(f.ScrollBarVertFigura->value());
-  p.Option = f.ScrollBarOption->value();
-  p.Mode = f.ScrollBarMode->value();
-  p.Half128 = f.SpeedButton128->isChecked();
+  p.SizeX = static_cast<std::uint8_t>(ScrollBarGorzFigura->value());
+  p.SizeY = static_cast<std::uint8_t>(ScrollBarVertFigura->value());
+  p.Option = ScrollBarOption->value();
+  p.Mode = ScrollBarMode->value();
+  p.Half128 = SpeedButton128->isChecked();
   return p;
 }
-
-}  // namespace
 
 void TBaseForm::connectGenerators() {
   const struct {
@@ -67,9 +64,9 @@ void TBaseForm::connectGenerators() {
 void TBaseForm::FigureGreate() {
   ToUndo();
   LabelStatus->setText(QStringLiteral(" "));
-  const QString status = generators::RunGenerator(mModel, readParams(*this));
-  if (!status.isEmpty()) LabelStatus->setText(status);
-  if (mModel.State.FigureKind == generators::kKindNone) return;
+  if (generators::RunGenerator(mModel, figureParams()) == generators::BuildStatus::StartNotBelowFinish)
+    LabelStatus->setText(QStringLiteral(" Start >= Finish "));
+  if (mModel.State.FigureKind == model::Generator::None) return;
   MadeHalf();
   if (mModel.State.CornerFlag != 0) Made64();
   FullReturn(1);
@@ -118,40 +115,40 @@ void TBaseForm::ScrollBarSizeInChange() {
 // Setting the option or mode slider before FigureKind rebuilds the figure
 // still selected with the new value; that figure becomes the undo copy.
 
-void TBaseForm::SpeedButtonOffMadeClick() { mModel.State.FigureKind = generators::kKindNone; }
+void TBaseForm::SpeedButtonOffMadeClick() { mModel.State.FigureKind = model::Generator::None; }
 
 void TBaseForm::SpeedButtonFiguraClick() {
   ToUndo();
-  mModel.State.FigureKind = generators::kKindFrame;
+  mModel.State.FigureKind = model::Generator::Frame;
   FigureGreate();
 }
 
 void TBaseForm::SpeedButtonCucleClick() {
   ScrollBarOption->setValue(1);
   ScrollBarMode->setValue(1);
-  mModel.State.FigureKind = generators::kKindCircle;
+  mModel.State.FigureKind = model::Generator::Circle;
   FigureGreate();
 }
 
 void TBaseForm::SpeedButtonLinesClick() {
   ScrollBarOption->setValue(243);
-  mModel.State.FigureKind = generators::kKindLineHorizontal;
+  mModel.State.FigureKind = model::Generator::LineHorizontal;
   FigureGreate();
 }
 
 void TBaseForm::SpeedButtonLinesVertClick() {
   ScrollBarOption->setValue(12);
-  mModel.State.FigureKind = generators::kKindLineVertical;
+  mModel.State.FigureKind = model::Generator::LineVertical;
   FigureGreate();
 }
 
 void TBaseForm::SpeedButtonPointsClick() {
-  mModel.State.FigureKind = generators::kKindCentre;
+  mModel.State.FigureKind = model::Generator::Centre;
   FigureGreate();
 }
 
 void TBaseForm::SpeedButtonStarsClick() {
-  mModel.State.FigureKind = generators::kKindStar;
+  mModel.State.FigureKind = model::Generator::Star;
   FigureGreate();
 }
 
@@ -159,7 +156,7 @@ void TBaseForm::SpeedButtonTreugClick() {
   ScrollBarMode->setValue(4);
   ScrollBarOption->setValue(1);
   ToUndo();
-  mModel.State.FigureKind = generators::kKindPolygon;
+  mModel.State.FigureKind = model::Generator::Polygon;
   FigureGreate();
 }
 

@@ -7,13 +7,13 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 
 #include "base_form.h"
 #include "form_builders.h"
+#include "group_frame_style.h"
 #include "scene_render.h"
 #include "surfaces.h"
 
@@ -48,7 +48,9 @@ QCheckBox* checkBox(QWidget* parent, const char* name, int left, int top, const 
   auto* c = new QCheckBox(caption, parent);
   c->setObjectName(QString::fromLatin1(name));
   c->move(left, top);
-  c->adjustSize();
+  // A box without caption is just its indicator, sized at once; one with a
+  // caption is sized to it when first shown, like the labels.
+  if (caption.isEmpty()) c->adjustSize();
   c->setChecked(checked);
   return c;
 }
@@ -66,17 +68,38 @@ QGroupBox* groupBox(QWidget* parent, const char* name, int left, int top, int wi
                     const QString& caption) {
   auto* g = new QGroupBox(caption, parent);
   g->setObjectName(QString::fromLatin1(name));
+  g->setStyle(groupFrameStyle());
   g->setGeometry(left, top, width, height);
   return g;
 }
 
+// A bold label in a colour of its own, optionally at another point size.
+void emphasise(QLabel* l, const QColor& color, int pointSize = 0) {
+  QPalette pal = l->palette();
+  pal.setColor(QPalette::WindowText, color);
+  l->setPalette(pal);
+  QFont bold = l->font();
+  bold.setBold(true);
+  if (pointSize > 0) bold.setPointSize(pointSize);
+  l->setFont(bold);
+}
+
+// A 16 by 12 patch of the colour in a black outline. Set pixel by pixel: a
+// painter for each of the 32 entries of the list was a noticeable part of the
+// start.
 QIcon colorSwatch(const QColor& color) {
-  QPixmap pixmap(16, 12);
-  pixmap.fill(color);
-  QPainter p(&pixmap);
-  p.setPen(Qt::black);
-  p.drawRect(0, 0, 15, 11);
-  return QIcon(pixmap);
+  QImage image(16, 12, QImage::Format_RGB32);
+  image.fill(color);
+  const QRgb outline = qRgb(0, 0, 0);
+  for (int x = 0; x < 16; ++x) {
+    image.setPixel(x, 0, outline);
+    image.setPixel(x, 11, outline);
+  }
+  for (int y = 0; y < 12; ++y) {
+    image.setPixel(0, y, outline);
+    image.setPixel(15, y, outline);
+  }
+  return QIcon(QPixmap::fromImage(image));
 }
 
 // The colour list: the standard sixteen, the four extended ones and the
@@ -86,33 +109,43 @@ void fillColorList(QComboBox* box) {
     const char* name;
     QColor color;
   } colors[] = {
-      {"Black", QColor(0, 0, 0)},          {"Maroon", QColor(128, 0, 0)},
-      {"Green", QColor(0, 128, 0)},        {"Olive", QColor(128, 128, 0)},
-      {"Navy", QColor(0, 0, 128)},         {"Purple", QColor(128, 0, 128)},
-      {"Teal", QColor(0, 128, 128)},       {"Gray", QColor(128, 128, 128)},
-      {"Silver", QColor(192, 192, 192)},   {"Red", QColor(255, 0, 0)},
-      {"Lime", QColor(0, 255, 0)},         {"Yellow", QColor(255, 255, 0)},
-      {"Blue", QColor(0, 0, 255)},         {"Fuchsia", QColor(255, 0, 255)},
-      {"Aqua", QColor(0, 255, 255)},       {"White", QColor(255, 255, 255)},
-      {"Money Green", QColor(192, 220, 192)}, {"Sky Blue", QColor(166, 202, 240)},
-      {"Cream", QColor(255, 251, 240)},    {"Medium Gray", QColor(160, 160, 164)},
+      {"Чёрный", QColor(0, 0, 0)},
+      {"Бордовый", QColor(128, 0, 0)},
+      {"Зелёный", QColor(0, 128, 0)},
+      {"Оливковый", QColor(128, 128, 0)},
+      {"Тёмно-синий", QColor(0, 0, 128)},
+      {"Фиолетовый", QColor(128, 0, 128)},
+      {"Сине-зелёный", QColor(0, 128, 128)},
+      {"Серый", QColor(128, 128, 128)},
+      {"Серебристый", QColor(192, 192, 192)},
+      {"Красный", QColor(255, 0, 0)},
+      {"Лаймовый", QColor(0, 255, 0)},
+      {"Жёлтый", QColor(255, 255, 0)},
+      {"Синий", QColor(0, 0, 255)},
+      {"Фуксия", QColor(255, 0, 255)},
+      {"Голубой", QColor(0, 255, 255)},
+      {"Белый", QColor(255, 255, 255)},
+      {"Светло-зелёный", QColor(192, 220, 192)},
+      {"Небесно-голубой", QColor(166, 202, 240)},
+      {"Кремовый", QColor(255, 251, 240)},
+      {"Серый средний", QColor(160, 160, 164)},
   };
-  for (const auto& c : colors) box->addItem(colorSwatch(c.color), QString::fromLatin1(c.name), c.color);
+  for (const auto& c : colors) box->addItem(colorSwatch(c.color), QString::fromUtf8(c.name), c.color);
   const QPalette pal = box->palette();
   const struct {
     const char* name;
     QPalette::ColorRole role;
   } system[] = {
-      {"Window", QPalette::Window},         {"Window Text", QPalette::WindowText},
-      {"Base", QPalette::Base},             {"Text", QPalette::Text},
-      {"Button Face", QPalette::Button},    {"Button Text", QPalette::ButtonText},
-      {"Highlight", QPalette::Highlight},   {"Highlight Text", QPalette::HighlightedText},
-      {"Shadow", QPalette::Shadow},         {"Light", QPalette::Light},
-      {"Dark", QPalette::Dark},             {"Info Background", QPalette::ToolTipBase},
+      {"Фон окна", QPalette::Window},     {"Текст окна", QPalette::WindowText},
+      {"Фон поля ввода", QPalette::Base}, {"Текст поля ввода", QPalette::Text},
+      {"Кнопка", QPalette::Button},       {"Текст кнопки", QPalette::ButtonText},
+      {"Выделение", QPalette::Highlight}, {"Выделенный текст", QPalette::HighlightedText},
+      {"Тень", QPalette::Shadow},         {"Светлый край", QPalette::Light},
+      {"Тёмный край", QPalette::Dark},    {"Фон подсказки", QPalette::ToolTipBase},
   };
   for (const auto& s : system) {
     const QColor color = pal.color(s.role);
-    box->addItem(colorSwatch(color), QString::fromLatin1(s.name), color);
+    box->addItem(colorSwatch(color), QString::fromUtf8(s.name), color);
   }
   box->setIconSize(QSize(16, 12));
   box->setCurrentIndex(0);
@@ -123,11 +156,18 @@ void fillColorList(QComboBox* box) {
 void TBaseForm::createControls() {
   setObjectName(QStringLiteral("BaseForm"));
   setFont(classicFont(11));
-  // Outer size 822 by 581 on the original platform; this is its client area.
+  // The client area; with a common frame and caption the window is 822 by 581.
   resize(814, 554);
   move(192, 105);
+  createToolRow();
+  createWorkArea();
+  createFigureGroup();
+  createSecondHalfGroup();
+  createToolsPanel();
+}
 
-  // Tool row.
+// The row of tool buttons, readouts and the preview colour along the top edge.
+void TBaseForm::createToolRow() {
   SpeedButtonLoadPicture = toolButton(this, "SpeedButtonLoadPicture", 2, 0,
                                       QStringLiteral("Вставить картинку-подложку для обрисовки"));
   SpeedButtonOpenPic = toolButton(this, "SpeedButtonOpenPic", 24, 0,
@@ -139,19 +179,11 @@ void TBaseForm::createControls() {
   SpeedButtonUstProgram = toolButton(this, "SpeedButtonUstProgram", 96, 0,
                                      QStringLiteral("Установить запрограммированную лазерную картинку"));
   SpeedButtonUstProgram->hide();
-  SpeedButtonUndo =
-      toolButton(this, "SpeedButtonUndo", 120, 0, QStringLiteral("вернуть прежнюю картинку"));
+  SpeedButtonUndo = toolButton(this, "SpeedButtonUndo", 120, 0, QStringLiteral("вернуть прежнюю картинку"));
 
   LabelPoint = label(this, "LabelPoint", 152, 8, QStringLiteral("LabelPoint"));
-  {
-    QPalette pal = LabelPoint->palette();
-    pal.setColor(QPalette::WindowText, Qt::red);
-    LabelPoint->setPalette(pal);
-    QFont bold = LabelPoint->font();
-    bold.setBold(true);
-    LabelPoint->setFont(bold);
-    LabelPoint->resize(64, 13);
-  }
+  emphasise(LabelPoint, Qt::red);
+  LabelPoint->resize(64, 13);
   LabelPosX = label(this, "LabelPosX", 216, 8, QStringLiteral("LabelPosX"));
   LabelPosX->resize(56, 13);
   LabelPosY = label(this, "LabelPosY", 272, 8, QStringLiteral("LabelPosY"));
@@ -160,24 +192,15 @@ void TBaseForm::createControls() {
   SpeedButtonInsertPoint =
       toolButton(this, "SpeedButtonInsertPoint", 328, 0, QStringLiteral("Вставить точку"));
   LabelInsdel = label(this, "LabelInsdel", 355, 4, QStringLiteral("no"));
-  {
-    QPalette pal = LabelInsdel->palette();
-    pal.setColor(QPalette::WindowText, Qt::blue);
-    LabelInsdel->setPalette(pal);
-    QFont bold = LabelInsdel->font();
-    bold.setBold(true);
-    bold.setPointSize(10);
-    LabelInsdel->setFont(bold);
-    LabelInsdel->setToolTip(QStringLiteral("номер редактируемой точки"));
-    LabelInsdel->resize(30, 16);
-  }
+  emphasise(LabelInsdel, Qt::blue, 10);
+  LabelInsdel->setToolTip(QStringLiteral("номер редактируемой точки"));
+  LabelInsdel->resize(30, 16);
   SpeedButtonDeletePoint =
       toolButton(this, "SpeedButtonDeletePoint", 385, 0, QStringLiteral("Удалить точку"));
   SpeedButton16 = toolButton(this, "SpeedButton16", 408, 0,
                              QStringLiteral("Вставить картинку из буфера в текущую сцену"));
   SpeedButton16->hide();
-  SpeedButton15 =
-      toolButton(this, "SpeedButton15", 432, 0, QStringLiteral("Копировать картинку в буфер"));
+  SpeedButton15 = toolButton(this, "SpeedButton15", 432, 0, QStringLiteral("Копировать картинку в буфер"));
   SpeedButton15->hide();
   SpeedButtonPicVisible = toolButton(this, "SpeedButtonPicVisible", 456, 0,
                                      QStringLiteral("включить - выключить  картинку"), true);
@@ -196,10 +219,12 @@ void TBaseForm::createControls() {
   ComboBoxLenght = new QComboBox(this);
   ComboBoxLenght->setObjectName(QStringLiteral("ComboBoxLenght"));
   ComboBoxLenght->setGeometry(600, 0, 113, 21);
-  ComboBoxLenght->setEditable(true);
   ComboBoxLenght->addItems({QStringLiteral("256  точек"), QStringLiteral("512  точек"),
                             QStringLiteral("1024 точки"), QStringLiteral("2048 точек")});
-  ComboBoxLenght->setEditText(QStringLiteral("Длинна фигуры"));
+  // Its text shows while no item is chosen; an editable list would build a
+  // line edit for a control that is never shown.
+  ComboBoxLenght->setPlaceholderText(QStringLiteral("Длинна фигуры"));
+  ComboBoxLenght->setCurrentIndex(-1);
   ComboBoxLenght->hide();
 
   ColorBoxShapeView = new QComboBox(this);
@@ -209,12 +234,14 @@ void TBaseForm::createControls() {
   ColorBoxShapeView->view()->setMinimumWidth(140);
   fillColorList(ColorBoxShapeView);
 
-  SpeedButtonTools = toolButton(this, "SpeedButtonTools", 752, 0,
-                                QStringLiteral("Дополнительные Опции "), true);
+  SpeedButtonTools =
+      toolButton(this, "SpeedButtonTools", 752, 0, QStringLiteral("Дополнительные Опции "), true);
   SpeedButtonAbout = toolButton(this, "SpeedButtonAbout", 773, 0, QStringLiteral("О программе"));
+}
 
-  // Work area, bottom to top: the background picture lies under the drawing
-  // area, the black field under the preview.
+// The drawing area, the preview and what lies beneath them, bottom to top:
+// the background picture under the drawing area, the field under the preview.
+void TBaseForm::createWorkArea() {
   ImageDraw = new PictureBox(this);
   ImageDraw->setObjectName(QStringLiteral("ImageDraw"));
   ImageDraw->setGeometry(48, 72, 385, 433);
@@ -238,8 +265,10 @@ void TBaseForm::createControls() {
   TimerPointOff->setObjectName(QStringLiteral("TimerPointOff"));
   TimerPointOff->setInterval(2000);
   TimerPointOff->start();
+}
 
-  // "Начальная  фигура ".
+// "Начальная  фигура ": the figure buttons, the generator sliders and the status.
+void TBaseForm::createFigureGroup() {
   GroupBoxMade = groupBox(this, "GroupBoxMade", 544, 299, 257, 238, QStringLiteral("Начальная  фигура "));
   FigureButtons = new QButtonGroup(this);
   FigureButtons->setExclusive(true);
@@ -260,8 +289,8 @@ void TBaseForm::createControls() {
   int left = 16;
   for (const auto& f : figures) {
     const bool polygon = f.member == &TBaseForm::SpeedButtonTreug;
-    QToolButton* b = toolButton(GroupBoxMade, f.name, left, 24, QString::fromUtf8(f.hint), true,
-                                polygon ? 25 : 23);
+    QToolButton* b =
+        toolButton(GroupBoxMade, f.name, left, 24, QString::fromUtf8(f.hint), true, polygon ? 25 : 23);
     FigureButtons->addButton(b);
     this->*f.member = b;
     left += 24;
@@ -299,8 +328,10 @@ void TBaseForm::createControls() {
   LabelT1 = label(GroupBoxMade, "LabelT1", 8, 76, QStringLiteral("L"));
   LabelStatus = label(GroupBoxMade, "LabelStatus", 24, 136, QStringLiteral("LabelStatus"));
   LabelStatus->resize(200, 13);
+}
 
-  // "Дописывание второй " (hidden).
+// "Дописывание второй ": the second-half toggle and its mirrors, never shown.
+void TBaseForm::createSecondHalfGroup() {
   GroupBox1 = groupBox(this, "GroupBox1", 600, 455, 129, 82, QStringLiteral("Дописывание второй "));
   LabelPen2 = label(GroupBox1, "LabelPen2", 8, 16, QStringLiteral(" части точек 128-255 "));
   const QString mirrorHint = QStringLiteral("зеркальное отражение  второй половины фигуры");
@@ -312,8 +343,10 @@ void TBaseForm::createControls() {
   SpeedButton128->setText(QStringLiteral("128"));
   ScrollBarHalf128 = slider(GroupBox1, "ScrollBarHalf128", 8, 60, 113, -10, 10, 0);
   GroupBox1->hide();
+}
 
-  // Tools panel, hidden until SpeedButtonTools is down.
+// The tools panel, hidden until SpeedButtonTools is down.
+void TBaseForm::createToolsPanel() {
   GroupBoxTools = groupBox(this, "GroupBoxTools", 483, 64, 233, 273,
                            QStringLiteral("Установка параметров кнопок и функций"));
   GroupBoxTools->setToolTip(QStringLiteral("Регулировать размер пропрционально"));

@@ -1,14 +1,37 @@
 #include "form_builders.h"
 
+#include <QFontDatabase>
 #include <QLabel>
 #include <QToolButton>
 
 #include "glyphs.h"
 
 namespace laserpic::ui {
+namespace {
+
+// The classic dialog face, or the nearest installed one: Arial-like faces
+// keep the captions inside the places the layouts give them, where the wider
+// default faces of Linux desktops overlap their neighbours. Looked up once,
+// since matching a face that is not installed costs time at every use.
+const QString& classicFamily() {
+  static const QString family = [] {
+    // The installed families as they are; asking for each name in turn would
+    // run the font matcher's alias rules every time.
+    const QStringList installed = QFontDatabase::families();
+    for (const char* candidate :
+         {"MS Sans Serif", "Microsoft Sans Serif", "Arial", "Liberation Sans", "Nimbus Sans"}) {
+      if (installed.contains(QLatin1String(candidate), Qt::CaseInsensitive))
+        return QString::fromLatin1(candidate);
+    }
+    return QStringLiteral("MS Sans Serif");
+  }();
+  return family;
+}
+
+}  // namespace
 
 QFont classicFont(int pixelSize, bool bold) {
-  QFont font(QStringLiteral("MS Sans Serif"));
+  QFont font(classicFamily());
   font.setPixelSize(pixelSize);
   font.setBold(bold);
   return font;
@@ -18,7 +41,9 @@ QLabel* makeLabel(QWidget* parent, const QString& name, int left, int top, const
   auto* l = new QLabel(caption, parent);
   l->setObjectName(name);
   l->move(left, top);
-  l->adjustSize();
+  // Not sized here: Qt sizes a child that nobody resized to its caption when
+  // it is first shown, so a label of a hidden panel or window costs nothing
+  // at start.
   return l;
 }
 

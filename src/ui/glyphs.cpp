@@ -1,29 +1,51 @@
 #include "glyphs.h"
 
-#include <QFile>
+#include <QPixmap>
 
-// Resources built into a static library register only when something refers
-// to them, so the first lookup does it. Outside any namespace, as the macro
-// needs.
-static void registerGlyphResources() {
-  static const bool registered = [] {
-    Q_INIT_RESOURCE(glyphs);
-    return true;
-  }();
-  (void)registered;
-}
+#include "baked_pictures.h"
 
 namespace laserpic::ui {
+namespace {
 
-QIcon glyph(const QString& controlName) {
-  registerGlyphResources();
-  const QString path = QStringLiteral(":/glyphs/%1.svg").arg(controlName);
-  return QFile::exists(path) ? QIcon(path) : QIcon();
+// Wraps the baked pixels without copying them.
+QImage imageOf(const baked::Picture& p) {
+  return QImage(reinterpret_cast<const uchar*>(p.pixels), p.width, p.height, p.width * 4,
+                QImage::Format_ARGB32_Premultiplied);
 }
 
-QIcon programIcon() {
-  registerGlyphResources();
-  return QIcon(QStringLiteral(":/icons/laserpic.svg"));
+// Every size of one drawing in a single icon; Qt picks the size that suits
+// the screen.
+QIcon iconOf(baked::Kind kind, const QString& name) {
+  QIcon icon;
+  for (int i = 0; i < baked::kPictureCount; ++i) {
+    const baked::Picture& p = baked::kPictures[i];
+    if (p.kind == kind && name == QLatin1String(p.name)) icon.addPixmap(QPixmap::fromImage(imageOf(p)));
+  }
+  return icon;
+}
+
+}  // namespace
+
+QIcon glyph(const QString& controlName) { return iconOf(baked::Kind::Glyph, controlName); }
+
+QStringList glyphNames() {
+  QStringList names;
+  for (int i = 0; i < baked::kPictureCount; ++i) {
+    const baked::Picture& p = baked::kPictures[i];
+    const QString name = QLatin1String(p.name);
+    if (p.kind == baked::Kind::Glyph && !names.contains(name)) names << name;
+  }
+  return names;
+}
+
+QIcon programIcon() { return iconOf(baked::Kind::Icon, QStringLiteral("laserpic")); }
+
+QImage aboutPicture() {
+  for (int i = 0; i < baked::kPictureCount; ++i) {
+    const baked::Picture& p = baked::kPictures[i];
+    if (p.kind == baked::Kind::Picture && QLatin1String(p.name) == QLatin1String("about")) return imageOf(p);
+  }
+  return {};
 }
 
 }  // namespace laserpic::ui

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 #include <QString>
+#include <QStringList>
 
 namespace laserpic::ui {
 
@@ -9,7 +11,13 @@ namespace laserpic::ui {
 // An unknown name gives an empty icon.
 QIcon glyph(const QString& controlName);
 
+// The names of all button pictures.
+QStringList glyphNames();
+
 // The program's window icon.
 QIcon programIcon();
+
+// The picture in the About window, at its own size.
+QImage aboutPicture();
 
 }  // namespace laserpic::ui

@@ -5,11 +5,14 @@
 #include <QToolButton>
 
 #include <array>
+#include <optional>
 
 #include "form_builders.h"
+#include "link/device_link.h"
 #include "link/frames.h"
-#include "link/serial_port.h"
-#include "txcom_form.h"
+#include "port_choice.h"
+#include "radio_group_box.h"
+#include "transfer_input_block.h"
 #include "user_prompts.h"
 
 namespace laserpic::ui {
@@ -30,10 +33,7 @@ QLabel* label(QWidget* parent, const char* name, int left, int top, const QStrin
 
 }  // namespace
 
-TProgForm::TProgForm(model::FigureModel& model, QWidget* parent)
-    : QDialog(parent), mModel(model), mPort(link::makeDevicePort()) {
-  createControls();
-}
+TProgForm::TProgForm(QWidget* parent) : QDialog(parent), mPort(link::makeDevicePort()) { createControls(); }
 
 TProgForm::~TProgForm() = default;
 
@@ -41,7 +41,7 @@ void TProgForm::createControls() {
   setObjectName(QStringLiteral("ProgForm"));
   setWindowTitle(QStringLiteral("Работа с готовыми картинками"));
   setFont(classicFont(11));
-  // Outer size 276 by 172 on the original platform; this is its client area.
+  // The client area; with a common frame and caption the window is 276 by 172.
   resize(268, 145);
   move(103, 139);
 
@@ -103,6 +103,13 @@ void TProgForm::createControls() {
       new RadioGroupBox(this, "RadioGroupTx", QRect(160, 80, 97, 57), QStringLiteral("Выбор порта"),
                         {QStringLiteral("Com1"), QStringLiteral("Com2")}, 1);
   RadioGroupTx->setItemIndex(1);
+  // Right above the port group, in the gap between the two button rows.
+  mPortChoice = new PortChoice(RadioGroupTx, QRect(160, 57, 97, 20));
+}
+
+void TProgForm::showEvent(QShowEvent* event) {
+  mPortChoice->refresh();
+  QDialog::showEvent(event);
 }
 
 void TProgForm::warn(const QString& text) {
@@ -111,31 +118,18 @@ void TProgForm::warn(const QString& text) {
 
 void TProgForm::TxBlok(std::uint8_t code, std::uint8_t parameter) {
   if (mSending) return;
-  if (mPort->isOpen()) mPort->close();  // left over from an interrupted command
-  if (!mPort->open(link::portSystemName(RadioGroupTx->ItemIndex()))) {
-    warn(QStringLiteral("Не могу открыть порт"));
-    return;
-  }
-  if (!mPort->configure(link::StopBits::Two)) {
-    // With unknown line settings the device could read another command.
-    mPort->close();
-    warn(QStringLiteral("Не могу сконфигурировать порт"));
-    return;
-  }
-
   const QByteArray frame = link::commandFrame(code, parameter);
-  link::TransferResult sent;
-  {
-    mSending = true;
-    TransferInputBlock noInput;
-    sent = link::sendFrames(*mPort, {&frame, 1});
-    mPort->close();
-    mSending = false;
-  }
-  if (!sent.complete)
-    warn(QStringLiteral("Передача не удалась: отправлено %1 байт из %2")
-             .arg(sent.bytesSent)
-             .arg(frame.size()));
+  std::optional<TransferInputBlock> noInput;
+  link::SendRequest request;
+  request.systemName = mPortChoice->systemName();
+  request.stopBits = link::StopBits::Two;
+  request.frames = {&frame, 1};
+  request.onTransferStart = [&] { noInput.emplace(); };
+  mSending = true;
+  const link::SendResult sent = link::sendToDevice(*mPort, request);
+  mSending = false;
+  noInput.reset();
+  if (!sent.ok()) warn(link::failureText(sent));
 }
 
 void TProgForm::SpeedButton1Click() { TxBlok(1, kParameter); }

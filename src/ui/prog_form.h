@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "model/figure_model.h"
-
 class QButtonGroup;
 class QLabel;
 class QToolButton;
@@ -17,6 +15,7 @@ class DevicePort;
 
 namespace laserpic::ui {
 
+class PortChoice;
 class RadioGroupBox;
 
 // The program selection window: one-shot commands to the device.
@@ -24,7 +23,7 @@ class TProgForm : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TProgForm(model::FigureModel& model, QWidget* parent = nullptr);
+  explicit TProgForm(QWidget* parent = nullptr);
   ~TProgForm() override;
 
   // Sends one 3-byte command on the chosen port.
@@ -41,6 +40,13 @@ class TProgForm : public QDialog {
   void SpeedButtonHandClick();
   void SpeedButtonAvtoClick();
   void SpeedButtonSoundClick();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void createControls();
+  void warn(const QString& text);
 
   // ---- Controls, named as in the form design. ----
   QLabel* Labelvib = nullptr;
@@ -60,12 +66,8 @@ class TProgForm : public QDialog {
   // The two sticky groups: programs 1..8, and the modes.
   QButtonGroup* ProgramButtons = nullptr;
   QButtonGroup* ModeButtons = nullptr;
+  PortChoice* mPortChoice = nullptr;
 
- private:
-  void createControls();
-  void warn(const QString& text);
-
-  [[maybe_unused]] model::FigureModel& mModel;  // the command needs no picture
   std::unique_ptr<link::DevicePort> mPort;
   bool mSending = false;
 };

@@ -11,7 +11,7 @@ namespace laserpic::ui {
 // window is the main window; the others are shown modally from it.
 struct ProgramWindows {
   explicit ProgramWindows(model::FigureModel& figure)
-      : BaseForm(figure), AboutForm(figure, &BaseForm), TxComForm(figure, &BaseForm), ProgForm(figure, &BaseForm) {
+      : BaseForm(figure), AboutForm(&BaseForm), TxComForm(figure, &BaseForm), ProgForm(&BaseForm) {
     BaseForm.setSecondaryWindows(&AboutForm, &TxComForm, &ProgForm);
   }
 

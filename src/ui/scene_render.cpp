@@ -6,10 +6,10 @@
 namespace laserpic::ui {
 namespace {
 
-// The drawing area is drawn pixel by pixel like the original platform's
-// pens: a line covers its start pixel but not its end pixel, a line of zero
-// length draws nothing, and a filled rectangle excludes its right and bottom
-// edges. QPainter differs on all three, which shows on stacked marks.
+// The drawing area is drawn pixel by pixel with exact pen rules: a line
+// covers its start pixel but not its end pixel, a line of zero length draws
+// nothing, and a filled rectangle excludes its right and bottom edges. That
+// way stacked marks cover each other exactly; QPainter differs on all three.
 constexpr QRgb kGrey = qRgb(128, 128, 128);
 constexpr QRgb kWhite = qRgb(255, 255, 255);
 constexpr QRgb kBlue = qRgb(0, 0, 255);
@@ -43,7 +43,7 @@ class Canvas {
   // included, so a line of zero length still leaves a spot.
   void wideLine(QPoint a, QPoint b, QRgb c) {
     line(a, b, c, nullptr, 2);
-    stamp(b.x(), b.y(), 2, c);
+    stamp(b.x(), b.y(), c);
   }
 
   // Bresenham from a to b, b itself excluded. With a dash, pixels alternate
@@ -63,7 +63,7 @@ class Canvas {
       if (width == 1)
         plot(x, y, gap && (mDash++ & 1) ? *gap : c);
       else
-        stamp(x, y, width, c);
+        stamp(x, y, c);
       const int e2 = 2 * err;
       if (e2 >= dy) {
         err += dy;
@@ -77,8 +77,8 @@ class Canvas {
   }
 
  private:
-  // Only the 2-pixel pen uses it: pixels x-1..x, y-1..y.
-  void stamp(int x, int y, int, QRgb c) {
+  // The 2-pixel pen's spot: pixels x-1..x, y-1..y.
+  void stamp(int x, int y, QRgb c) {
     if (x >= 1 && y >= 1 && x < mWidth && y < mHeight) {
       QRgb* row = mBits + (y - 1) * mStride + x - 1;
       row[0] = row[1] = c;
@@ -126,12 +126,13 @@ QPoint drawAreaPoint(const model::FigureModel& m, int i) { return {2 * m.PicX[i]
 void drawPath(Canvas& c, const model::FigureModel& m, const SceneOptions& o) {
   const auto& st = m.State;
   const int last = o.half128 ? 127 : 255;
-  const QRgb pen = st.AreaMode ? kYellow : kBlue;
+  const bool area = st.AreaMode == model::EditMode::Area;
+  const QRgb pen = area ? kYellow : kBlue;
   QPoint prev = drawAreaPoint(m, 0);
   fillMark(c, prev, 4, kLime);
   for (int i = 1; i <= last; ++i) {
     const QPoint pt = drawAreaPoint(m, i);
-    const bool blue = i == st.CurrentPoint || st.AreaMode;
+    const bool blue = i == st.CurrentPoint || area;
     c.line(prev, pt, pen);
     fillMark(c, pt, 2, blue ? kBlue : kRed);
     prev = pt;
@@ -165,7 +166,7 @@ void drawDrawArea(QImage& image, const model::FigureModel& m, const SceneOptions
   if (options.grid) drawGrid(c);
   drawBorder(c);
   drawPath(c, m, options);
-  if (m.State.AreaMode) drawAreaRectangle(c, m.State);
+  if (m.State.AreaMode == model::EditMode::Area) drawAreaRectangle(c, m.State);
 }
 
 void drawPreview(QImage& image, const model::FigureModel& m, const SceneOptions& options,

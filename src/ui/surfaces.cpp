@@ -15,6 +15,7 @@ void PaintBox::paintEvent(QPaintEvent*) {
 }
 
 void PaintBox::mousePressEvent(QMouseEvent* event) {
+  if (!isEditingButton(event->button())) return;
   const QPoint p = event->position().toPoint();
   emit mousePressed(event->button(), p.x(), p.y());
 }
@@ -25,11 +26,13 @@ void PaintBox::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void PaintBox::mouseReleaseEvent(QMouseEvent* event) {
+  if (!isEditingButton(event->button())) return;
   const QPoint p = event->position().toPoint();
   emit mouseReleased(event->button(), p.x(), p.y());
 }
 
 void PaintBox::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (!isEditingButton(event->button())) return;
   const QPoint p = event->position().toPoint();
   if (event->button() == Qt::LeftButton) emit doubleClicked();
   emit mousePressed(event->button(), p.x(), p.y());

@@ -5,8 +5,15 @@
 
 namespace laserpic::ui {
 
+// Left, right and middle: the buttons that edit. Side buttons (back,
+// forward) and any further ones do nothing on the drawing area or on a button.
+inline bool isEditingButton(Qt::MouseButton button) {
+  return button == Qt::LeftButton || button == Qt::RightButton || button == Qt::MiddleButton;
+}
+
 // A plain drawing surface. It shows an image that the window renders and
-// reports the mouse in its own pixel coordinates; it has no background, so
+// reports the mouse (the editing buttons only) in its own pixel coordinates;
+// it has no background, so
 // what lies beneath shows where the image is transparent.
 class PaintBox : public QWidget {
   Q_OBJECT

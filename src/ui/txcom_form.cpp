@@ -1,7 +1,5 @@
 #include "txcom_form.h"
 
-#include <QApplication>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
 #include <QLabel>
@@ -9,15 +7,18 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QValidator>
 
 #include <algorithm>
+#include <optional>
 
 #include "form_builders.h"
 #include "glyphs.h"
+#include "link/device_link.h"
 #include "link/frames.h"
-#include "link/serial_port.h"
+#include "port_choice.h"
+#include "radio_group_box.h"
+#include "transfer_input_block.h"
 #include "user_prompts.h"
 
 namespace laserpic::ui {
@@ -60,84 +61,11 @@ QPushButton* button(QWidget* parent, const char* name, QRect place, const QStrin
   return b;
 }
 
-bool isUserInput(QEvent::Type type) {
-  switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::InputMethod:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TabletPress:
-    case QEvent::TabletMove:
-    case QEvent::TabletRelease:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-    case QEvent::Close:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
-
-// ---- RadioGroupBox ----
-
-RadioGroupBox::RadioGroupBox(QWidget* parent, const char* name, QRect place, const QString& caption,
-                             const QStringList& items, int columns)
-    : QGroupBox(caption, parent), mItems(new QButtonGroup(this)) {
-  setObjectName(QString::fromLatin1(name));
-  setGeometry(place);
-  // Items share the room below the caption, column by column.
-  const int rows = (static_cast<int>(items.size()) + columns - 1) / columns;
-  const int columnWidth = (place.width() - 8) / columns;
-  const int rowHeight = std::max(14, (place.height() - 16) / rows);
-  for (int i = 0; i < items.size(); ++i) {
-    auto* item = new QRadioButton(items[i], this);
-    item->setObjectName(QString::fromLatin1(name) + QString::number(i));
-    item->setGeometry(6 + (i / rows) * columnWidth, 14 + (i % rows) * rowHeight, columnWidth, 14);
-    mItems->addButton(item, i);
-  }
-}
-
-int RadioGroupBox::ItemIndex() const { return mItems->checkedId(); }
-
-void RadioGroupBox::setItemIndex(int index) {
-  if (QAbstractButton* item = mItems->button(index)) {
-    item->setChecked(true);
-  } else if (QAbstractButton* current = mItems->checkedButton()) {
-    mItems->setExclusive(false);
-    current->setChecked(false);
-    mItems->setExclusive(true);
-  }
-}
-
-// ---- TransferInputBlock ----
-
-TransferInputBlock::TransferInputBlock() { qApp->installEventFilter(this); }
-
-TransferInputBlock::~TransferInputBlock() { qApp->removeEventFilter(this); }
-
-bool TransferInputBlock::eventFilter(QObject*, QEvent* event) { return isUserInput(event->type()); }
-
-// ---- TTxComForm ----
 
 TTxComForm::TTxComForm(model::FigureModel& model, QWidget* parent)
     : QDialog(parent), mModel(model), mPort(link::makeDevicePort()) {
   createControls();
-  mPort->setProgressHandler([this](qint64 bytesOnLine) {
-    Animate->setValue(static_cast<int>(std::min<qint64>(bytesOnLine, link::kUploadSize)));
-  });
 }
 
 TTxComForm::~TTxComForm() = default;
@@ -171,6 +99,8 @@ void TTxComForm::createControls() {
       new RadioGroupBox(this, "RadioGroupTx", QRect(184, 30, 113, 28), QStringLiteral("Выбор порта"),
                         {QStringLiteral("Com1"), QStringLiteral("Com2")}, 2);
   RadioGroupTx->setItemIndex(1);
+  // The one free column that stays inside the window at both of its sizes.
+  mPortChoice = new PortChoice(RadioGroupTx, QRect(435, 35, 16, 24));
 
   SpeedButtonBegTx =
       button(this, "SpeedButtonBegTx", QRect(304, 4, 129, 25), QStringLiteral("Начать передачу"));
@@ -209,6 +139,11 @@ bool TTxComForm::event(QEvent* event) {
   return QDialog::event(event);
 }
 
+void TTxComForm::showEvent(QShowEvent* event) {
+  mPortChoice->refresh();
+  QDialog::showEvent(event);
+}
+
 void TTxComForm::hideEvent(QHideEvent* event) {
   mKeepLogOnActivation = false;
   QDialog::hideEvent(event);
@@ -232,48 +167,46 @@ void TTxComForm::warn(const QString& text) {
 void TTxComForm::SpeedButtonBegTxClick() {
   if (mTransferRunning) return;
   mKeepLogOnActivation = false;
-  if (mPort->isOpen()) mPort->close();  // left over from an interrupted transfer
-  if (!mPort->open(link::portSystemName(RadioGroupTx->ItemIndex()))) {
-    warn(QStringLiteral("Не могу открыть порт"));
-    return;
-  }
-  if (!mPort->configure(link::StopBits::One)) {
-    // Sent with unknown line settings the picture would arrive garbled.
-    mPort->close();
-    warn(QStringLiteral("Не могу сконфигурировать порт"));
-    return;
-  }
-
   const QString nameText = EditNameFile->text();
   const link::UploadFrames upload = link::buildUpload(mModel.PicX, mModel.PicY, nameText,
                                                       CheckBoxInvX->isChecked(), CheckBoxInvY->isChecked());
-  link::TransferResult sent;
-  {
-    // From here until the port is closed the window takes no input.
-    mTransferRunning = true;
-    TransferInputBlock noInput;
+
+  // From the first byte until the port is closed the window takes no input.
+  std::optional<TransferInputBlock> noInput;
+  link::SendRequest request;
+  request.systemName = mPortChoice->systemName();
+  request.stopBits = link::StopBits::One;
+  request.frames = upload.frames;
+  request.onTransferStart = [&] {
+    noInput.emplace();
     Animate->reset();
     Animate->show();
     Animate->raise();
     Animate->setValue(0);
     CheckBoxClose->hide();
     Memo1->clear();
-    sent = link::sendFrames(*mPort, upload.frames);
-    mPort->close();
-    mTransferRunning = false;
-  }
+  };
+  request.progress = [this](qint64 bytesOnLine) {
+    Animate->setValue(static_cast<int>(std::min<qint64>(bytesOnLine, link::kUploadSize)));
+  };
+  mTransferRunning = true;
+  const link::SendResult sent = link::sendToDevice(*mPort, request);
+  mTransferRunning = false;
+  noInput.reset();
 
+  if (sent.failed == link::SendResult::Failed::Open || sent.failed == link::SendResult::Failed::Configure) {
+    warn(link::failureText(sent));
+    return;
+  }
   Memo1->setPlainText(
       link::uploadLog(upload, nameText, sent.framesBegun, sent.bytesSent).join(QLatin1Char('\n')));
   Animate->hide();
   Animate->reset();
   CheckBoxClose->show();
 
-  if (!sent.complete) {
+  if (!sent.ok()) {
     mKeepLogOnActivation = true;
-    warn(QStringLiteral("Передача не удалась: отправлено %1 байт из %2")
-             .arg(sent.bytesSent)
-             .arg(link::kUploadSize));
+    warn(link::failureText(sent));
     return;
   }
   if (CheckBoxClose->isChecked()) close();

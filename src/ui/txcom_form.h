@@ -1,14 +1,12 @@
 #pragma once
 
 #include <QDialog>
-#include <QGroupBox>
 #include <QString>
 
 #include <memory>
 
 #include "model/figure_model.h"
 
-class QButtonGroup;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -22,33 +20,8 @@ class DevicePort;
 
 namespace laserpic::ui {
 
-// A captioned group of radio buttons with the design's ItemIndex (-1 when
-// none is chosen). Both device windows choose their port with one.
-class RadioGroupBox : public QGroupBox {
- public:
-  RadioGroupBox(QWidget* parent, const char* name, QRect place, const QString& caption,
-                const QStringList& items, int columns);
-
-  int ItemIndex() const;
-  void setItemIndex(int index);
-
- private:
-  QButtonGroup* mItems;
-};
-
-// While it lives, the program takes no mouse, keyboard or close input, so a
-// window that holds the serial line is neither re-entered nor closed before
-// its transfer ends. The window itself still repaints.
-class TransferInputBlock final : public QObject {
- public:
-  TransferInputBlock();
-  ~TransferInputBlock() override;
-  TransferInputBlock(const TransferInputBlock&) = delete;
-  TransferInputBlock& operator=(const TransferInputBlock&) = delete;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-};
+class PortChoice;
+class RadioGroupBox;
 
 // The upload window: sends the figure and a name to the device.
 class TTxComForm : public QDialog {
@@ -65,7 +38,15 @@ class TTxComForm : public QDialog {
   // Opens or closes the status area with the log.
   void SpeedButtonTablClick();
 
-  bool transferRunning() const { return mTransferRunning; }
+ protected:
+  bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  void createControls();
+  void setNameText(const QString& text);
+  void warn(const QString& text);
 
   // ---- Controls, named as in the form design. ----
   QLabel* LabelNameFile = nullptr;
@@ -81,15 +62,7 @@ class TTxComForm : public QDialog {
   QPlainTextEdit* Memo1 = nullptr;
   // The transfer's progress in bytes on the line, out of 533.
   QProgressBar* Animate = nullptr;
-
- protected:
-  bool event(QEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
-
- private:
-  void createControls();
-  void setNameText(const QString& text);
-  void warn(const QString& text);
+  PortChoice* mPortChoice = nullptr;
 
   model::FigureModel& mModel;
   std::unique_ptr<link::DevicePort> mPort;

@@ -32,16 +32,16 @@ void spanAndGrab(model::FigureModel& m, int fromX, int fromY, int toX, int toY) 
 TEST(AreaMode, DoubleClickTogglesModeAndCursor) {
   auto m = parkedFigure();
   EXPECT_EQ(toggleAreaMode(m), Cursor::SizeAll);
-  EXPECT_EQ(m.State.AreaMode, 1);
-  m.State.DragMode = 2;
+  EXPECT_EQ(m.State.AreaMode, model::EditMode::Area);
+  m.State.DragMode = model::HeldButton::Right;
   EXPECT_EQ(toggleAreaMode(m), Cursor::Drag);
-  EXPECT_EQ(m.State.AreaMode, 0);
-  EXPECT_EQ(m.State.DragMode, 0);
+  EXPECT_EQ(m.State.AreaMode, model::EditMode::Points);
+  EXPECT_EQ(m.State.DragMode, model::HeldButton::None);
 }
 
 TEST(AreaMode, MarksEdgesButNotOneUnitOutside) {
   auto m = parkedFigure();
-  m.State.AreaMode = 1;
+  m.State.AreaMode = model::EditMode::Area;
   setArea(m, 20, 30, 40, 50);
   const struct {
     int x, y;
@@ -53,7 +53,7 @@ TEST(AreaMode, MarksEdgesButNotOneUnitOutside) {
   mouseDown(m, MouseButton::Left, 60, 80, {});
   for (int i = 0; i < 7; ++i) EXPECT_EQ(m.AreaMark[i], points[i].marked ? 1 : 0) << "point " << i;
   EXPECT_EQ(m.AreaMark[100], 0);
-  EXPECT_EQ(m.State.DragMode, 1);
+  EXPECT_EQ(m.State.DragMode, model::HeldButton::Left);
 }
 
 TEST(AreaMode, SpanningBackwardsMarksTheSamePoints) {
@@ -61,7 +61,7 @@ TEST(AreaMode, SpanningBackwardsMarksTheSamePoints) {
   const int spans[2][4] = {{20, 30, 40, 50}, {40, 50, 20, 30}};
   for (int k = 0; k < 2; ++k) {
     auto m = parkedFigure();
-    m.State.AreaMode = 1;
+    m.State.AreaMode = model::EditMode::Area;
     place(m, 1, 20, 30);
     place(m, 2, 40, 50);
     place(m, 3, 30, 45);
@@ -129,7 +129,7 @@ TEST(SdvigXY, BothAxesAndTheFarBorders) {
 
 TEST(AreaMode, MoveFollowsTheButtonHeld) {
   auto m = parkedFigure();
-  m.State.AreaMode = 1;
+  m.State.AreaMode = model::EditMode::Area;
   // The right button pulls the far corner and asks for a redraw.
   mouseDown(m, MouseButton::Right, 20, 20, {});
   MoveResult r = mouseMove(m, 60, 80, {});

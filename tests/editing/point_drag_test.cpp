@@ -12,14 +12,12 @@ TEST(SearchPoint, OverlappingPointsPickedByDirection) {
   struct Case {
     bool reverse;
     int point;
-    const char* label;
-    bool timer;
   } cases[] = {
-      {false, 5, "Точка 6", true},
-      {true, 4, " Point 5", false},
+      {false, 5},
+      {true, 4},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
+    SCOPED_TRACE(c.reverse ? "reverse" : "forward");
     auto m = parkedFigure();
     place(m, 4, 50, 60);
     place(m, 5, 50, 60);
@@ -27,8 +25,7 @@ TEST(SearchPoint, OverlappingPointsPickedByDirection) {
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->point, c.point);
     EXPECT_EQ(m.State.CapturedPoint, c.point);
-    EXPECT_EQ(hit->label, QString::fromUtf8(c.label));
-    EXPECT_EQ(hit->enableTimer, c.timer);
+    EXPECT_EQ(hit->reverse, c.reverse);
   }
 }
 
@@ -66,24 +63,23 @@ TEST(SearchPoint, FirstHalfOnlyWhile128IsDown) {
   }
 }
 
-TEST(MouseMove, ReadoutsAndClampingAtTheBorders) {
+TEST(MouseMove, PositionClampedAtTheBorders) {
   struct Case {
     int X, Y;
-    const char* posX;
-    const char* posY;
+    int x, y;
   } cases[] = {
-      {0, 0, "X = 0", "Y = 255"},        // top pixel row
-      {0, 511, "X = 0", "Y = 0"},        // bottom pixel row
-      {511, 300, "X = 255", "Y = 105"},  // right pixel column
-      {-1, -1, "X = 0", "Y = 255"},      // just outside: truncation, then clamp
-      {-300, 2000, "X = 0", "Y = 0"},   {2000, -300, "X = 255", "Y = 255"},
+      {0, 0, 0, 0},          // top pixel row
+      {0, 511, 0, 255},      // bottom pixel row
+      {511, 300, 255, 150},  // right pixel column
+      {-1, -1, 0, 0},        // just outside: truncation, then clamp
+      {-300, 2000, 0, 255}, {2000, -300, 255, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.X << "," << c.Y);
     auto m = parkedFigure();
     const MoveResult r = mouseMove(m, c.X, c.Y, {});
-    EXPECT_EQ(r.posXText, QString::fromUtf8(c.posX));
-    EXPECT_EQ(r.posYText, QString::fromUtf8(c.posY));
+    EXPECT_EQ(r.pos.x, c.x);
+    EXPECT_EQ(r.pos.y, c.y);
   }
 }
 
@@ -109,15 +105,15 @@ TEST(PointDrag, DragBeyondTheAreaPinsPointToTheBorder) {
 TEST(PointDrag, LeftPressDeselectsGeneratorAndShowsSelection) {
   auto m = parkedFigure();
   place(m, 9, 100, 100);
-  m.State.FigureKind = 3;
+  m.State.FigureKind = model::Generator::LineHorizontal;
   // Nothing under the cursor and nothing selected yet.
   PressResult r = mouseDown(m, MouseButton::Left, 20, 20, {});
   EXPECT_EQ(m.State.CapturedPoint, model::kNoCapturedPoint);
   EXPECT_EQ(m.State.CurrentPoint, model::kNoCurrentPoint);
-  EXPECT_EQ(r.insdelText, QString("501"));
+  EXPECT_TRUE(r.showCurrentPoint);
   EXPECT_TRUE(r.pressOffMade);
-  EXPECT_EQ(m.State.FigureKind, 0);
-  EXPECT_EQ(m.State.DragMode, 1);
+  EXPECT_EQ(m.State.FigureKind, model::Generator::None);
+  EXPECT_EQ(m.State.DragMode, model::HeldButton::Left);
 
   // Still held: the move onto the point captures it and it jumps to the cursor.
   const MoveResult moved = mouseMove(m, 205, 203, {});
@@ -131,7 +127,7 @@ TEST(PointDrag, LeftPressDeselectsGeneratorAndShowsSelection) {
   mouseUp(m);
   r = mouseDown(m, MouseButton::Left, 204, 202, {});
   EXPECT_EQ(m.State.CurrentPoint, 9);
-  EXPECT_EQ(r.insdelText, QString("10"));
+  EXPECT_TRUE(r.showCurrentPoint);
 }
 
 TEST(PointDrag, OtherButtonsOnlyToggleDirectionOrNothing) {
@@ -146,7 +142,7 @@ TEST(PointDrag, OtherButtonsOnlyToggleDirectionOrNothing) {
     EXPECT_EQ(r.toggleDirect, c.toggle);
     EXPECT_FALSE(r.hit);
     EXPECT_FALSE(r.pressOffMade);
-    EXPECT_EQ(m.State.DragMode, 0);
+    EXPECT_EQ(m.State.DragMode, model::HeldButton::None);
     EXPECT_EQ(m.State.CurrentPoint, model::kNoCurrentPoint);
   }
 }
@@ -161,12 +157,12 @@ TEST(PointDrag, IdleMovesDropTheCaptureAndReleaseEndsTheDrag) {
 
   mouseDown(m, MouseButton::Left, 200, 200, {});
   EXPECT_EQ(mouseUp(m), Cursor::Arrow);
-  EXPECT_EQ(m.State.DragMode, 0);
+  EXPECT_EQ(m.State.DragMode, model::HeldButton::None);
   EXPECT_EQ(m.State.CapturedPoint, model::kNoCapturedPoint);
   // After the release a move no longer drags.
   mouseMove(m, 40, 40, {});
   EXPECT_EQ(m.PicX[7], 100);
 
-  m.State.AreaMode = 1;
+  m.State.AreaMode = model::EditMode::Area;
   EXPECT_EQ(mouseUp(m), Cursor::Unchanged);
 }

@@ -47,10 +47,10 @@ TEST(Sinus, KnownAngles) {
   const struct {
     int angle, sx, sy, xLo, xHi, yLo, yHi;
   } rows[] = {
-      {0, 200, 200, 127, 127, 227, 227},    {90, 200, 200, 227, 227, 127, 128},
-      {270, 200, 200, 28, 28, 127, 128},    {180, 200, 200, 127, 128, 28, 28},
-      {-90, 200, 200, 28, 28, 127, 128},    {450, 200, 200, 227, 227, 127, 128},
-      {90, 250, 20, 252, 252, 127, 128},    {0, 20, 250, 127, 127, 252, 252},
+      {0, 200, 200, 127, 127, 227, 227}, {90, 200, 200, 227, 227, 127, 128},
+      {270, 200, 200, 28, 28, 127, 128}, {180, 200, 200, 127, 128, 28, 28},
+      {-90, 200, 200, 28, 28, 127, 128}, {450, 200, 200, 227, 227, 127, 128},
+      {90, 250, 20, 252, 252, 127, 128}, {0, 20, 250, 127, 127, 252, 252},
       {1, 200, 200, 129, 129, 227, 227},  // sin 1 deg * 100 = 1.745 -> ceiling 2
       {181, 200, 200, 127, 127, 29, 29},  // -1.745 -> -1 -> 127; -99.98 -> -99 -> 29
   };
@@ -86,9 +86,7 @@ TEST(Circle, FullModeAtSize200) {
 }
 
 TEST(Circle, XRangeFollowsXSizeOnly) {
-  const struct {
-    int sx, xMin, xMax;
-  } rows[] = {{250, 3, 252}, {200, 28, 227}, {20, 118, 137}};
+  const struct { int sx, xMin, xMax; } rows[] = {{250, 3, 252}, {200, 28, 227}, {20, 118, 137}};
   for (const auto& r : rows) {
     model::FigureModel m;
     generators::GreateCucle(m, circleParams(r.sx, 200));
@@ -148,19 +146,25 @@ TEST(FixedFigures, ListedPoints) {
     const Build* build;
     int index, x, y;
   } rows[] = {
-      {"frame", &frame, 0, 2, 250},      {"frame", &frame, 1, 2, 246},     {"frame", &frame, 62, 2, 2},
-      {"frame", &frame, 63, 2, 2},       {"frame", &frame, 64, 2, 2},      {"frame", &frame, 126, 250, 2},
-      {"frame", &frame, 127, 250, 2},    {"frame", &frame, 128, 254, 2},   {"frame", &frame, 191, 254, 254},
-      {"frame", &frame, 192, 250, 254},  {"frame", &frame, 254, 2, 254},   {"frame", &frame, 255, 2, 254},
-      {"star", &star, 0, 32, 127},       {"star", &star, 1, 34, 126},      {"star", &star, 31, 94, 96},
-      {"star", &star, 32, 95, 94},       {"star", &star, 63, 126, 32},     {"star", &star, 64, 127, 34},
-      {"star", &star, 96, 160, 97},      {"star", &star, 127, 222, 128},   {"star", &star, 128, 220, 129},
-      {"star", &star, 159, 158, 160},    {"star", &star, 191, 126, 224},   {"star", &star, 192, 125, 222},
-      {"star", &star, 222, 95, 162},     {"star", &star, 223, 93, 161},    {"star", &star, 254, 31, 130},
-      {"star", &star, 255, 32, 127},     {"centre", &centre, 0, 127, 127}, {"centre", &centre, 255, 127, 127},
-      {"line 200", &line200, 0, 0, 200}, {"line 200", &line200, 255, 255, 200},
+      {"frame", &frame, 0, 2, 250},        {"frame", &frame, 1, 2, 246},
+      {"frame", &frame, 62, 2, 2},         {"frame", &frame, 63, 2, 2},
+      {"frame", &frame, 64, 2, 2},         {"frame", &frame, 126, 250, 2},
+      {"frame", &frame, 127, 250, 2},      {"frame", &frame, 128, 254, 2},
+      {"frame", &frame, 191, 254, 254},    {"frame", &frame, 192, 250, 254},
+      {"frame", &frame, 254, 2, 254},      {"frame", &frame, 255, 2, 254},
+      {"star", &star, 0, 32, 127},         {"star", &star, 1, 34, 126},
+      {"star", &star, 31, 94, 96},         {"star", &star, 32, 95, 94},
+      {"star", &star, 63, 126, 32},        {"star", &star, 64, 127, 34},
+      {"star", &star, 96, 160, 97},        {"star", &star, 127, 222, 128},
+      {"star", &star, 128, 220, 129},      {"star", &star, 159, 158, 160},
+      {"star", &star, 191, 126, 224},      {"star", &star, 192, 125, 222},
+      {"star", &star, 222, 95, 162},       {"star", &star, 223, 93, 161},
+      {"star", &star, 254, 31, 130},       {"star", &star, 255, 32, 127},
+      {"centre", &centre, 0, 127, 127},    {"centre", &centre, 255, 127, 127},
+      {"line 200", &line200, 0, 0, 200},   {"line 200", &line200, 255, 255, 200},
       {"line 200", &line200, 77, 77, 200}, {"line 20", &lineAt20, 128, 128, 20},
-      {"vert 20", &vert20, 0, 20, 0},    {"vert 20", &vert20, 255, 20, 255}, {"vert 200", &vert200, 99, 200, 99},
+      {"vert 20", &vert20, 0, 20, 0},      {"vert 20", &vert20, 255, 20, 255},
+      {"vert 200", &vert200, 99, 200, 99},
   };
   for (const auto& r : rows) {
     model::FigureModel m;
@@ -221,8 +225,8 @@ TEST(Polygon, DiamondPassesThroughItsVertices) {
   // (127, 227), (227, ~127), (~127, 28), (28, ~127), then the closing copy.
   const struct {
     int index, xLo, xHi, yLo, yHi;
-  } vertices[] = {{0, 127, 127, 227, 227}, {16, 227, 227, 127, 128}, {32, 127, 128, 28, 28},
-                  {48, 28, 28, 127, 128}};
+  } vertices[] = {
+      {0, 127, 127, 227, 227}, {16, 227, 227, 127, 128}, {32, 127, 128, 28, 28}, {48, 28, 28, 127, 128}};
   for (const auto& v : vertices) {
     EXPECT_GE(m.PicX[v.index], v.xLo) << v.index;
     EXPECT_LE(m.PicX[v.index], v.xHi) << v.index;
@@ -346,25 +350,26 @@ TEST(MadeHalf, MirrorsTheReturningHalf) {
 TEST(Dispatch, RunsTheGeneratorOfTheKind) {
   FigureParams p = circleParams(60, 90);
   const struct {
-    int kind;
+    model::Generator kind;
     std::function<void(model::FigureModel&)> expected;
   } rows[] = {
-      {generators::kKindCircle, [&](model::FigureModel& m) { generators::GreateCucle(m, p); }},
-      {generators::kKindPolygon, [&](model::FigureModel& m) { generators::GreateCorner(m, p); }},
-      {generators::kKindLineHorizontal, [](model::FigureModel& m) { generators::GreateLines(m, 60); }},
-      {generators::kKindStar, generators::GreateStars},
-      {generators::kKindLineVertical, [](model::FigureModel& m) { generators::GreateLinesV(m, 60); }},
-      {generators::kKindCentre, generators::GreatePoints},
-      {generators::kKindFrame, generators::GreateBegin},
+      {model::Generator::Circle, [&](model::FigureModel& m) { generators::GreateCucle(m, p); }},
+      {model::Generator::Polygon, [&](model::FigureModel& m) { generators::GreateCorner(m, p); }},
+      {model::Generator::LineHorizontal, [](model::FigureModel& m) { generators::GreateLines(m, 60); }},
+      {model::Generator::Star, generators::GreateStars},
+      {model::Generator::LineVertical, [](model::FigureModel& m) { generators::GreateLinesV(m, 60); }},
+      {model::Generator::Centre, generators::GreatePoints},
+      {model::Generator::Frame, generators::GreateBegin},
   };
   for (const auto& r : rows) {
     model::FigureModel got;
     model::FigureModel want;
     got.State.FigureKind = r.kind;
-    EXPECT_EQ(generators::RunGenerator(got, p), QString()) << r.kind;
+    SCOPED_TRACE(int(r.kind));
+    EXPECT_EQ(generators::RunGenerator(got, p), generators::BuildStatus::Fine);
     r.expected(want);
-    EXPECT_EQ(got.PicX, want.PicX) << r.kind;
-    EXPECT_EQ(got.PicY, want.PicY) << r.kind;
+    EXPECT_EQ(got.PicX, want.PicX);
+    EXPECT_EQ(got.PicY, want.PicY);
   }
 
   model::FigureModel none;

@@ -1,13 +1,15 @@
 #pragma once
 
 // A port that stands in for hardware which misbehaves in ways a
-// pseudo-terminal cannot: settings refused, bytes lost on the way.
+// pseudo-terminal cannot: settings refused, bytes lost on the way, a line
+// that fails while it drains.
 #include <QStringList>
 
 #include <algorithm>
 #include <limits>
 #include <memory>
 
+#include "link/port_list.h"
 #include "link/serial_port.h"
 
 namespace laserpic::linktest {
@@ -16,11 +18,14 @@ struct FakePortState {
   bool opens = true;
   bool configures = true;
   qint64 acceptLimit = std::numeric_limits<qint64>::max();  // bytes that get through
+  bool drainFails = false;
+  qint64 heldAtDrainFailure = 0;  // bytes the system still held when the drain failed
   bool open = false;
   int openCount = 0;
   int closeCount = 0;
   QStringList names;
   QByteArray written;
+  qint64 firstDeadlineMs = -1;  // time left of the deadline at the first write
 };
 
 class FakePort final : public link::DevicePort {
@@ -36,15 +41,19 @@ class FakePort final : public link::DevicePort {
     return true;
   }
   bool configure(link::StopBits) override { return mState->configures; }
-  qint64 write(const QByteArray& frame) override {
+  qint64 write(const QByteArray& frame, const QDeadlineTimer& deadline) override {
     if (!mState->open) return 0;
+    if (mState->firstDeadlineMs < 0) mState->firstDeadlineMs = deadline.remainingTime();
     const qint64 room = std::max<qint64>(0, mState->acceptLimit - mState->written.size());
     const qint64 n = std::min<qint64>(frame.size(), room);
     mState->written += frame.left(n);
     reportProgress(mState->written.size());
     return n;
   }
-  qint64 drain() override { return 0; }
+  Drained drain(const QDeadlineTimer&) override {
+    if (!mState->drainFails) return {true, false, 0};
+    return {false, false, std::min<qint64>(mState->heldAtDrainFailure, mState->written.size())};
+  }
   void close() override {
     mState->open = false;
     ++mState->closeCount;
@@ -65,6 +74,20 @@ class ScopedFakePorts {
   ScopedFakePorts& operator=(const ScopedFakePorts&) = delete;
 
   std::shared_ptr<FakePortState> state;
+};
+
+// Makes the port list `ports` while it lives; the list can change meanwhile.
+class ScopedPortList {
+ public:
+  explicit ScopedPortList(QList<link::PortEntry> initial = {})
+      : ports(std::make_shared<QList<link::PortEntry>>(std::move(initial))) {
+    link::setPortLister([p = ports] { return *p; });
+  }
+  ~ScopedPortList() { link::setPortLister({}); }
+  ScopedPortList(const ScopedPortList&) = delete;
+  ScopedPortList& operator=(const ScopedPortList&) = delete;
+
+  std::shared_ptr<QList<link::PortEntry>> ports;
 };
 
 }  // namespace laserpic::linktest

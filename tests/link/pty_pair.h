@@ -57,6 +57,17 @@ class PtyPair {
     return out;
   }
 
+  // What has arrived, at most `count` bytes, without waiting.
+  QByteArray readAvailable(int count) {
+    QByteArray out(count, Qt::Uninitialized);
+    const ssize_t n = mMaster >= 0 ? ::read(mMaster, out.data(), count) : -1;
+    out.resize(n > 0 ? static_cast<int>(n) : 0);
+    return out;
+  }
+
+  // The descriptor the pair itself holds on the program's end.
+  int slaveFd() const { return mSlave; }
+
   // The line settings as the far end sees them.
   std::optional<termios> lineSettings() const {
     termios t{};

@@ -1,7 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <array>
+#include <QElapsedTimer>
 
+#include <sys/file.h>
+#include <sys/ioctl.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "link/device_link.h"
 #include "link/frames.h"
 #include "link/pty_pair.h"
 #include "link/serial_port.h"
@@ -36,15 +46,60 @@ TEST(PortName, ChoiceAndEnvironmentPickTheDevice) {
   }
 }
 
+TEST(PortName, ArgumentsNameTheWindowsChoicesOrADevice) {
+  ScopedEnv com1("LASERPIC_COM1", QStringLiteral("/dev/ttyUSB3"));
+  qunsetenv("LASERPIC_COM2");
+  const struct {
+    const char* argument;
+    const char* expected;
+  } cases[] = {
+      {"com1", "/dev/ttyUSB3"},     {"COM2", "/dev/ttyS1"}, {" Com2 ", "/dev/ttyS1"},
+      {"/dev/pts/4", "/dev/pts/4"}, {"ttyACM0", "ttyACM0"}, {"com3", "com3"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(link::portFromArgument(QString::fromUtf8(c.argument)), QString::fromUtf8(c.expected))
+        << c.argument;
+}
+
+TEST(TransferTime, LineTimeOfAllBytesPlusThreeSeconds) {
+  const struct {
+    qint64 bytes;
+    link::StopBits stopBits;
+    qint64 lineMs;
+  } cases[] = {
+      {533, link::StopBits::One, 4442},  // 4441.7 rounded up
+      {3, link::StopBits::Two, 28},      // 27.5 rounded up
+      {120, link::StopBits::One, 1000},
+      {0, link::StopBits::One, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(link::lineTimeMs(c.bytes, c.stopBits), c.lineMs) << c.bytes;
+    EXPECT_EQ(link::transferTimeLimitMs(c.bytes, c.stopBits), c.lineMs + 3000) << c.bytes;
+  }
+}
+
 class PortOverPty : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(pty.ok()); }
+
+  link::SendResult send(link::StopBits stopBits, std::span<const QByteArray> frames,
+                        std::function<void()> onStart = {}, std::optional<qint64> timeLimitMs = {},
+                        link::DevicePort::Progress progress = {}) {
+    link::SendRequest request;
+    request.systemName = pty.slaveName();
+    request.stopBits = stopBits;
+    request.frames = frames;
+    request.onTransferStart = std::move(onStart);
+    request.progress = std::move(progress);
+    request.timeLimitMs = timeLimitMs;
+    return link::sendToDevice(*port, request);
+  }
 
   PtyPair pty;
   std::unique_ptr<link::DevicePort> port = link::makeDevicePort();
 };
 
-TEST_F(PortOverPty, UploadAndCommandGoOutWholeWithTheirLineSettings) {
+TEST_F(PortOverPty, UploadAndCommandGoOutWholeWithTheirLineSettingsWhichOutlastTheClose) {
   model::PointArray x{}, y{};
   for (int i = 0; i < model::kPointCount; ++i) {
     x[i] = static_cast<std::uint8_t>(i * 7);
@@ -62,55 +117,103 @@ TEST_F(PortOverPty, UploadAndCommandGoOutWholeWithTheirLineSettings) {
       {"command", link::StopBits::Two, command, command[0]},
   };
   for (const auto& c : cases) {
+    // A line left at another speed by whoever used it before.
+    termios before = *pty.lineSettings();
+    ::cfsetispeed(&before, B9600);
+    ::cfsetospeed(&before, B9600);
+    ASSERT_EQ(::tcsetattr(pty.slaveFd(), TCSANOW, &before), 0);
+
+    std::optional<termios> during;
     qint64 lastProgress = -1;
-    port->setProgressHandler([&](qint64 n) { lastProgress = n; });
-    ASSERT_TRUE(port->open(pty.slaveName())) << c.label;
-    // A pseudo-terminal has no modem lines; that must not fail the set-up.
-    ASSERT_TRUE(port->configure(c.stopBits)) << c.label;
-
-    const auto settings = pty.lineSettings();
-    ASSERT_TRUE(settings.has_value());
-    const linktest::LineSettings s = linktest::describe(*settings);
-    EXPECT_TRUE(s.baud1200) << c.label;
-    EXPECT_TRUE(s.eightBits) << c.label;
-    EXPECT_FALSE(s.parity) << c.label;
-    EXPECT_EQ(s.twoStopBits, c.stopBits == link::StopBits::Two) << c.label;
-    EXPECT_FALSE(s.hardwareFlow) << c.label;
-    EXPECT_FALSE(s.softwareFlow) << c.label;
-
-    const link::TransferResult r = link::sendFrames(*port, c.frames);
-    port->close();
-    EXPECT_TRUE(r.complete) << c.label;
+    const link::SendResult r = send(
+        c.stopBits, c.frames, [&] { during = pty.lineSettings(); }, {}, [&](qint64 n) { lastProgress = n; });
+    EXPECT_TRUE(r.ok()) << c.label;
     EXPECT_EQ(r.bytesSent, c.wire.size()) << c.label;
+    EXPECT_EQ(r.bytesTotal, c.wire.size()) << c.label;
     EXPECT_EQ(r.framesBegun, static_cast<int>(c.frames.size())) << c.label;
     EXPECT_EQ(lastProgress, c.wire.size()) << c.label;
+    EXPECT_FALSE(port->isOpen()) << c.label;
     EXPECT_EQ(pty.read(c.wire.size()), c.wire) << c.label;
+
+    // A pseudo-terminal has no modem lines; that must not fail the set-up.
+    ASSERT_TRUE(during.has_value()) << c.label;
+    const linktest::LineSettings s = linktest::describe(*during);
+    EXPECT_TRUE(s.baud1200 && s.eightBits && !s.parity) << c.label;
+    EXPECT_EQ(s.twoStopBits, c.stopBits == link::StopBits::Two) << c.label;
+    EXPECT_FALSE(s.hardwareFlow || s.softwareFlow) << c.label;
+
+    // Closing must not put the old speed back under the last bytes.
+    const linktest::LineSettings after = linktest::describe(*pty.lineSettings());
+    EXPECT_TRUE(after.baud1200 && after.eightBits && !after.parity) << c.label;
   }
 }
 
-TEST_F(PortOverPty, MissingOrBusyDeviceDoesNotOpen) {
+TEST_F(PortOverPty, MissingOrHeldDeviceDoesNotOpen) {
   EXPECT_FALSE(port->open(QStringLiteral("/dev/laserpic-no-such-port")));
   EXPECT_FALSE(port->isOpen());
 
-  ASSERT_TRUE(port->open(pty.slaveName()));
+  // Each way another program can hold the line, and how it lets go.
   auto other = link::makeDevicePort();
-  EXPECT_FALSE(other->open(pty.slaveName()));  // held by the first
-  port->close();
-  EXPECT_FALSE(port->isOpen());
-  EXPECT_TRUE(other->open(pty.slaveName()));  // free again after the close
-  other->close();
+  const int held = ::open(pty.slaveName().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(held, 0);
+  const struct {
+    const char* label;
+    std::function<void()> hold, release;
+  } cases[] = {
+      {"our own other port", [&] { ASSERT_TRUE(other->open(pty.slaveName())); }, [&] { other->close(); }},
+      {"flock", [&] { ASSERT_EQ(::flock(held, LOCK_EX), 0); }, [&] { ::flock(held, LOCK_UN); }},
+      // Root may open an exclusive line regardless; the port must not.
+      {"exclusive mode", [&] { ASSERT_EQ(::ioctl(held, TIOCEXCL), 0); }, [&] { ::ioctl(held, TIOCNXCL); }},
+  };
+  for (const auto& c : cases) {
+    c.hold();
+    EXPECT_FALSE(port->open(pty.slaveName())) << c.label;
+    EXPECT_FALSE(port->isOpen()) << c.label;
+    c.release();
+    EXPECT_TRUE(port->open(pty.slaveName())) << c.label;
+    port->close();
+  }
+  ::close(held);
 }
 
 TEST_F(PortOverPty, HangUpDuringTheTransferIsAShortWrite) {
   const std::array<QByteArray, 2> frames = {QByteArray(17, 'a'), QByteArray(257, 'b')};
-  ASSERT_TRUE(port->open(pty.slaveName()));
-  ASSERT_TRUE(port->configure(link::StopBits::One));
-  pty.closeMaster();
-  const link::TransferResult r = link::sendFrames(*port, frames);
-  port->close();
-  EXPECT_FALSE(r.complete);
+  const link::SendResult r = send(link::StopBits::One, frames, [&] { pty.closeMaster(); });
+  EXPECT_EQ(r.failed, link::SendResult::Failed::Transfer);
+  EXPECT_EQ(r.cause, link::SendResult::Cause::Write);
   EXPECT_LT(r.bytesSent, 17 + 257);
   EXPECT_EQ(r.framesBegun, 1);
+  EXPECT_FALSE(port->isOpen());
+}
+
+TEST_F(PortOverPty, TricklingFarEndIsCutOffAtTheDeadline) {
+  // The far end takes at most 4 KiB every 50 ms: far less than these
+  // 200 KiB within the second allowed, yet never a pause long enough to
+  // look like a stall.
+  const std::vector<QByteArray> frames(50, QByteArray(4096, 'x'));
+  std::atomic<bool> stop{false};
+  std::jthread farEnd([&] {
+    while (!stop) {
+      pty.readAvailable(4096);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  std::vector<qint64> progress;
+  QElapsedTimer clock;
+  clock.start();
+  const link::SendResult r = send(link::StopBits::One, frames, {}, 1000, [&](qint64 n) {
+    if (progress.empty() || n > progress.back()) progress.push_back(n);
+  });
+  const qint64 elapsed = clock.elapsed();
+  stop = true;
+
+  EXPECT_EQ(r.failed, link::SendResult::Failed::Transfer);
+  EXPECT_EQ(r.cause, link::SendResult::Cause::Deadline);
+  EXPECT_GE(elapsed, 1000);
+  EXPECT_LT(elapsed, 4000);
+  EXPECT_LT(r.bytesSent, r.bytesTotal);
+  EXPECT_GE(progress.size(), 2u) << "the far end took nothing along the way";
+  EXPECT_FALSE(port->isOpen());
 }
 
 }  // namespace

@@ -10,7 +10,8 @@ TEST(FigureModel, StartsZeroWithStateSentinels) {
   EXPECT_EQ(m.LastX[255], 0);
   EXPECT_EQ(m.State.CapturedPoint, 1000);
   EXPECT_EQ(m.State.CurrentPoint, 500);
-  EXPECT_EQ(m.State.FigureKind, 0);
+  EXPECT_EQ(m.State.FigureKind, Generator::None);
+  EXPECT_FALSE(m.Modified);
   EXPECT_EQ(m.State.AreaLeft, 127);
   EXPECT_EQ(m.State.AnchorY, 127);
 }
@@ -34,10 +35,12 @@ TEST(FigureModel, UndoCopiesRoundTripPointsOnly) {
   FigureModel m;
   clearFigure(m);
   copyToUndo(m);
+  EXPECT_TRUE(m.Modified);
   m.PicX[10] = 1;
   m.PicY[200] = 2;
   m.State.CurrentPoint = 7;
   copyFromUndo(m);
+  EXPECT_FALSE(m.Modified);
   EXPECT_EQ(m.PicX[10], 127);
   EXPECT_EQ(m.PicY[200], 127);
   EXPECT_EQ(m.State.CurrentPoint, 7);

@@ -4,12 +4,16 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <functional>
 
+#include "model/file_errors.h"
 #include "model/picture_file.h"
+#include "support/qt_printers.h"
 
 using namespace laserpic::model;
 
@@ -44,6 +48,40 @@ class PictureFileTest : public ::testing::Test {
   QString path(const QString& name) const { return mDir.filePath(name); }
   QTemporaryDir mDir;
 };
+
+constexpr auto kAll = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                      QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                      QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+constexpr auto kReadAndEnter = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                               QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+constexpr auto kReadWrite = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                            QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+
+// Runs a file operation in a child process as an ordinary user (root may
+// write anything, so permissions would not stop it) and hands back its result.
+FileResult asOrdinaryUser(const std::function<FileResult()>& operation) {
+  int channel[2];
+  if (pipe(channel) != 0) return {FileResult::Kind::Ok, "no pipe"};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(channel[0]);
+    if (getuid() == 0 && setuid(65534) != 0) _exit(2);
+    const FileResult r = operation();
+    const QByteArray reply = QByteArray::number(int(r.kind)) + '\n' + r.message.toUtf8();
+    (void)!write(channel[1], reply.constData(), reply.size());
+    _exit(0);
+  }
+  close(channel[1]);
+  QByteArray reply;
+  char buffer[512];
+  for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) reply.append(buffer, n);
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  const qsizetype cut = reply.indexOf('\n');
+  if (cut < 0) return {FileResult::Kind::Ok, "the child gave no answer"};
+  return {FileResult::Kind(reply.left(cut).toInt()), QString::fromUtf8(reply.mid(cut + 1))};
+}
 
 }  // namespace
 
@@ -151,7 +189,7 @@ TEST_F(PictureFileTest, FailedSaveLeavesOldFileIntact) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       std::signal(SIGXFSZ, SIG_IGN);  // writes past the limit fail instead of killing
-      const struct rlimit cap{limit, limit};
+      const struct rlimit cap { limit, limit };
       setrlimit(RLIMIT_FSIZE, &cap);
       FigureModel m;
       clearFigure(m);
@@ -178,13 +216,119 @@ TEST_F(PictureFileTest, PictureNameFromPath) {
     QString path;
     QString name;
   } cases[] = {
-      {path("star01.fgr"), "star01"},
-      {path("noext"), "noext"},
-      {path("a.b/pic"), "pic"},
-      {path("two.dots.fgr"), "two.dots"},
-      {path("missing.fgr"), " NoName "},
-      {QString(), " NoName "},
+      {path("star01.fgr"), "star01"},     {path("noext"), "noext"},          {path("a.b/pic"), "pic"},
+      {path("two.dots.fgr"), "two.dots"}, {path("missing.fgr"), " NoName "}, {QString(), " NoName "},
       {mDir.path(), " NoName "},
   };
   for (const auto& c : cases) EXPECT_EQ(pictureNameFromPath(c.path), c.name) << c.path.toStdString();
+}
+
+// Every failure names what failed, the full path and why, and the user reads
+// only Russian: the headlines kept in English are the runtime's own words.
+TEST_F(PictureFileTest, FailuresAreReportedInRussian) {
+  QFile::setPermissions(mDir.path(), kAll);
+  writeAll(path("short.fgr"), patternBytes(1500));
+  writeAll(path("secret.fgr"), patternBytes(2048));
+  QFile::setPermissions(path("secret.fgr"), QFileDevice::WriteOwner);
+  writeAll(path("locked.fgr"), patternBytes(2048));
+  QFile::setPermissions(path("locked.fgr"), kReadAndEnter & ~QFileDevice::ExeOwner);
+  QDir(mDir.path()).mkdir("folder.fgr");
+  QFile::setPermissions(path("folder.fgr"), kAll);
+  QDir(mDir.path()).mkdir("closed");
+  QFile::setPermissions(path("closed"), kReadAndEnter);
+
+  auto open = [](const QString& p) {
+    return [p] {
+      FigureModel m;
+      return openPictureFile(m, p);
+    };
+  };
+  auto save = [](const QString& p, rlim_t sizeLimit = RLIM_INFINITY) {
+    return [p, sizeLimit] {
+      std::signal(SIGXFSZ, SIG_IGN);
+      const struct rlimit cap { sizeLimit, sizeLimit };
+      setrlimit(RLIMIT_FSIZE, &cap);
+      FigureModel m;
+      clearFigure(m);
+      return savePictureFile(m, p);
+    };
+  };
+  const struct {
+    const char* name;
+    std::function<FileResult()> operation;
+    FileResult::Kind kind;
+    QString headline;
+    QString reason;  // empty: the message is the headline alone
+    QString shownPath;
+  } cases[] = {
+      {"missing file", open(path("none.fgr")), FileResult::Kind::NotFound, "Файл не найден !", {}, {}},
+      {"short file", open(path("short.fgr")), FileResult::Kind::TooShort, "Read beyond end of file",
+       "(прочитано байт: 1500 из 2048)", path("short.fgr")},
+      {"unreadable file", open(path("secret.fgr")), FileResult::Kind::ReadFailed, "Не удалось открыть файл",
+       "доступ запрещён", path("secret.fgr")},
+      {"missing folder", save(path("no/such/x.fgr")), FileResult::Kind::WriteFailed,
+       "Не удалось записать файл", "нет такого файла или папки", path("no/such/x.fgr")},
+      {"a folder's name", save(path("folder.fgr")), FileResult::Kind::WriteFailed, "Не удалось записать файл",
+       "это папка, а не файл", path("folder.fgr")},
+      {"new file in a locked folder", save(path("closed/new.fgr")), FileResult::Kind::WriteFailed,
+       "Не удалось записать файл", "доступ запрещён", path("closed/new.fgr")},
+      {"write-protected file", save(path("locked.fgr")), FileResult::Kind::WriteFailed,
+       "Не удалось записать файл", "файл защищён от записи", path("locked.fgr")},
+      {"file size limit", save(path("big.fgr"), 1000), FileResult::Kind::WriteFailed,
+       "Не удалось записать файл", "файл слишком велик", path("big.fgr")},
+      // A device that is always full; an ordinary user cannot put a temporary
+      // file beside it, so the save writes to it directly.
+      {"full disk", save("/dev/full"), FileResult::Kind::WriteFailed, "Disk full",
+       "на диске не осталось места", "/dev/full"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FileResult r = asOrdinaryUser(c.operation);
+    EXPECT_EQ(r.kind, c.kind);
+    const QStringList expected =
+        c.reason.isEmpty() ? QStringList{c.headline} : QStringList{c.headline, c.shownPath, c.reason};
+    EXPECT_EQ(r.message.split('\n'), expected);
+  }
+  EXPECT_EQ(readAll(path("locked.fgr")), patternBytes(2048));
+  QFile::setPermissions(path("closed"), kAll);
+}
+
+// Qt's reasons, in English or already translated, become Russian; an unknown
+// one becomes a general reason rather than staying English.
+TEST(FileErrorsTest, QtReasonsInRussian) {
+  const struct {
+    QString qt;
+    QString russian;
+  } cases[] = {
+      {qt_error_string(EACCES), "доступ запрещён"},
+      {qt_error_string(ENOSPC), "на диске не осталось места"},
+      {qt_error_string(EROFS), "файловая система доступна только для чтения"},
+      {"Existing file /home/a/b.fgr is not writable", "файл защищён от записи"},
+      {"Filename refers to a directory", "это папка, а не файл"},
+      {"Something nobody has seen", "ошибка файловой системы"},
+      {"", "ошибка файловой системы"},
+      {"Отказано в доступе", "Отказано в доступе"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fileErrorInRussian(c.qt), c.russian) << c.qt.toStdString();
+  EXPECT_TRUE(isDiskFull(qt_error_string(ENOSPC)));
+  EXPECT_FALSE(isDiskFull(qt_error_string(EFBIG)));
+}
+
+// A writable file in a folder the user may not write to: no temporary file
+// can go beside it, so the save writes the file in place.
+TEST_F(PictureFileTest, SaveOverWritableFileInLockedFolder) {
+  QFile::setPermissions(mDir.path(), kAll);
+  QDir(mDir.path()).mkdir("closed");
+  writeAll(path("closed/pic.fgr"), patternBytes(2048));
+  QFile::setPermissions(path("closed/pic.fgr"), kReadWrite);
+  QFile::setPermissions(path("closed"), kReadAndEnter);
+
+  const FileResult r = asOrdinaryUser([this] {
+    FigureModel m;
+    clearFigure(m);
+    return savePictureFile(m, path("closed/pic.fgr"));
+  });
+  EXPECT_TRUE(r.ok()) << r.message.toStdString();
+  EXPECT_EQ(readAll(path("closed/pic.fgr")), QByteArray(2048, char(127)));
+  QFile::setPermissions(path("closed"), kAll);
 }

@@ -12,11 +12,14 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "support/controls.h"
 #include "ui/about_form.h"
 #include "ui/base_form.h"
+#include "ui/glyphs.h"
 #include "ui/surfaces.h"
 
 using namespace laserpic;
+using fakes::control;
 
 namespace {
 
@@ -41,22 +44,21 @@ class AboutFormTest : public ::testing::Test {
     QCoreApplication::sendEvent(label, &event);
   }
 
-  model::FigureModel model;
-  ui::TAboutForm form{model, nullptr};
+  ui::TAboutForm form;
   std::vector<QUrl> opened;
 };
 
 TEST_F(AboutFormTest, LinksFollowTheLastMouseEventAndOpenOncePerClick) {
   const struct {
-    QLabel* ui::TAboutForm::*label;
+    const char* label;
     QUrl url;
   } links[] = {
-      {&ui::TAboutForm::Label2, QUrl("mailto:laserpic@example.org")},
-      {&ui::TAboutForm::Label6, QUrl("https://laserpic.example.org")},
+      {"Label2", QUrl("mailto:laserpic@example.org")},
+      {"Label6", QUrl("https://laserpic.example.org")},
   };
   for (const auto& link : links) {
     SCOPED_TRACE(link.url.toString().toStdString());
-    QLabel* l = form.*link.label;
+    QLabel* l = control<QLabel>(form, link.label);
     opened.clear();
     EXPECT_EQ(colorOf(l), QColor(0, 0, 0));
 
@@ -83,8 +85,8 @@ TEST_F(AboutFormTest, LinksFollowTheLastMouseEventAndOpenOncePerClick) {
 }
 
 TEST_F(AboutFormTest, CaptionAlternatesOnTimerTicks) {
-  EXPECT_TRUE(form.Timer1->isActive());
-  EXPECT_EQ(form.Timer1->interval(), 300);
+  EXPECT_TRUE(control<QTimer>(form, "Timer1")->isActive());
+  EXPECT_EQ(control<QTimer>(form, "Timer1")->interval(), 300);
   QStringList titles{form.windowTitle()};
   QObject::connect(&form, &QWidget::windowTitleChanged, [&](const QString& t) { titles << t; });
   ASSERT_TRUE(QTest::qWaitFor([&] { return titles.size() >= 4; }, 3000));
@@ -95,12 +97,12 @@ TEST_F(AboutFormTest, CaptionAlternatesOnTimerTicks) {
 }
 
 TEST_F(AboutFormTest, OkHidesAndColoursLast) {
-  QTest::mouseMove(form.Label2, QPoint(3, 3));
-  EXPECT_TRUE(form.BitBtn1->isDefault());
-  QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+  QTest::mouseMove(control<QLabel>(form, "Label2"), QPoint(3, 3));
+  EXPECT_TRUE(control<QPushButton>(form, "BitBtn1")->isDefault());
+  QTest::mouseClick(control<QPushButton>(form, "BitBtn1"), Qt::LeftButton);
   EXPECT_FALSE(form.isVisible());
   form.show();
-  EXPECT_EQ(colorOf(form.Label2), QColor(255, 0, 0));
+  EXPECT_EQ(colorOf(control<QLabel>(form, "Label2")), QColor(255, 0, 0));
   EXPECT_EQ(form.size(), QSize(299, 174));
 }
 
@@ -110,7 +112,7 @@ TEST_F(AboutFormTest, OpensCentredOnTheScreenWithItsPicture) {
   form.show();
   const QPoint offset = form.frameGeometry().center() - form.screen()->availableGeometry().center();
   EXPECT_LE(offset.manhattanLength(), 2);
-  EXPECT_FALSE(form.Image1->picture().isNull());
+  EXPECT_FALSE(control<ui::PictureBox>(form, "Image1")->picture().isNull());
 }
 
 TEST(Glyphs, EveryToolButtonHasAPicture) {
@@ -120,26 +122,24 @@ TEST(Glyphs, EveryToolButtonHasAPicture) {
   QSet<QString> owners{"SpeedButtonBegTx", "SpeedButtonHand", "SpeedButtonAvto", "SpeedButtonSound"};
   for (QToolButton* b : form.findChildren<QToolButton*>()) {
     // The half-mode toggle carries the caption "128" instead of a picture.
-    if (b == form.SpeedButton128) continue;
+    if (b->objectName() == "SpeedButton128") continue;
     SCOPED_TRACE(b->objectName().toStdString());
     EXPECT_FALSE(b->icon().pixmap(16, 16).isNull());
     owners << b->objectName();
   }
   // And no picture is left without its button.
-  for (const QString& file : QDir(QStringLiteral(":/glyphs")).entryList(QDir::Files)) {
-    EXPECT_TRUE(owners.contains(QFileInfo(file).baseName())) << file.toStdString();
-    EXPECT_FALSE(QIcon(":/glyphs/" + file).pixmap(16, 16).isNull()) << file.toStdString();
+  for (const QString& name : ui::glyphNames()) {
+    EXPECT_TRUE(owners.contains(name)) << name.toStdString();
+    EXPECT_FALSE(ui::glyph(name).pixmap(16, 16).isNull()) << name.toStdString();
   }
 }
 
 TEST(Glyphs, AllPicturesDiffer) {
   QSet<QByteArray> contents;
-  QDir dir(QStringLiteral(":/glyphs"));
-  const QStringList names = dir.entryList(QDir::Files);
+  const QStringList names = ui::glyphNames();
   for (const QString& name : names) {
-    QFile f(dir.filePath(name));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
-    contents << f.readAll();
+    const QImage image = ui::glyph(name).pixmap(16, 16).toImage();
+    contents << QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
   }
   EXPECT_EQ(contents.size(), names.size());
   EXPECT_EQ(names.size(), 32);

@@ -4,15 +4,18 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
+#include "support/controls.h"
 #include "ui/base_form.h"
 #include "ui/program_windows.h"
 #include "ui/surfaces.h"
 
 using namespace laserpic;
+using fakes::control;
 
 namespace {
 
@@ -32,7 +35,8 @@ class BaseFormTest : public ::testing::Test {
   QRgb previewPixel(int x, int y) { return form.previewImage().pixel(x, y); }
 
   void chooseColor(const QColor& color) {
-    form.ColorBoxShapeView->setCurrentIndex(form.ColorBoxShapeView->findData(color));
+    control<QComboBox>(form, "ColorBoxShapeView")
+        ->setCurrentIndex(control<QComboBox>(form, "ColorBoxShapeView")->findData(color));
   }
 };
 
@@ -49,7 +53,7 @@ TEST_F(BaseFormTest, StartState) {
   for (auto b : m.FileImage) ASSERT_EQ(b, 127);
   EXPECT_EQ(m.State.CurrentPoint, 500);
   EXPECT_EQ(m.State.CapturedPoint, 1000);
-  EXPECT_TRUE(form.SpeedButtonUndo->isEnabled());
+  EXPECT_TRUE(control<QToolButton>(form, "SpeedButtonUndo")->isEnabled());
   EXPECT_EQ(m.PicName, QString("No-Name-"));
   EXPECT_EQ(form.windowTitle(), QString(" Редактор картинок для лазера  [no FileLaser]  [no Picture] "));
 }
@@ -67,18 +71,18 @@ TEST_F(BaseFormTest, StartSceneAsSeenInTheWindow) {
 
 TEST_F(BaseFormTest, UndoRestoresAndDisablesOnce) {
   m.PicX[3] = 10;
-  form.SpeedButtonUndo->click();
+  control<QToolButton>(form, "SpeedButtonUndo")->click();
   EXPECT_EQ(m.PicX[3], 127);
-  EXPECT_FALSE(form.SpeedButtonUndo->isEnabled());
+  EXPECT_FALSE(control<QToolButton>(form, "SpeedButtonUndo")->isEnabled());
 
   m.PicX[3] = 20;  // a second click on the disabled button does nothing
-  QTest::mouseClick(form.SpeedButtonUndo, Qt::LeftButton);
+  QTest::mouseClick(control<QToolButton>(form, "SpeedButtonUndo"), Qt::LeftButton);
   EXPECT_EQ(m.PicX[3], 20);
 
   form.ToUndo();
-  EXPECT_TRUE(form.SpeedButtonUndo->isEnabled());
+  EXPECT_TRUE(control<QToolButton>(form, "SpeedButtonUndo")->isEnabled());
   m.PicX[3] = 30;
-  form.SpeedButtonUndo->click();
+  control<QToolButton>(form, "SpeedButtonUndo")->click();
   EXPECT_EQ(m.PicX[3], 20);
   EXPECT_EQ(m.LastX[3], 0);  // undo leaves the change tracking alone
 }
@@ -93,19 +97,19 @@ TEST_F(BaseFormTest, FullRedrawCountsOnlyModeOne) {
 
 TEST_F(BaseFormTest, GridFollowsTheWebButton) {
   EXPECT_NE(drawPixel(100, 16), kGrey);
-  form.SpeedButtonWeb->click();
+  control<QToolButton>(form, "SpeedButtonWeb")->click();
   EXPECT_EQ(drawPixel(100, 16), kGrey);
-  form.SpeedButtonWeb->click();
+  control<QToolButton>(form, "SpeedButtonWeb")->click();
   EXPECT_NE(drawPixel(100, 16), kGrey);
 }
 
 TEST_F(BaseFormTest, ToolsPanelFollowsItsToggleWithoutRedraw) {
   const int before = form.fullRedrawCount();
-  EXPECT_TRUE(form.GroupBoxTools->isHidden());
-  form.SpeedButtonTools->click();
-  EXPECT_FALSE(form.GroupBoxTools->isHidden());
-  form.SpeedButtonTools->click();
-  EXPECT_TRUE(form.GroupBoxTools->isHidden());
+  EXPECT_TRUE(control<QGroupBox>(form, "GroupBoxTools")->isHidden());
+  control<QToolButton>(form, "SpeedButtonTools")->click();
+  EXPECT_FALSE(control<QGroupBox>(form, "GroupBoxTools")->isHidden());
+  control<QToolButton>(form, "SpeedButtonTools")->click();
+  EXPECT_TRUE(control<QGroupBox>(form, "GroupBoxTools")->isHidden());
   EXPECT_EQ(form.fullRedrawCount(), before);
 }
 
@@ -120,35 +124,44 @@ TEST_F(BaseFormTest, PreviewFieldColourRefusesLime) {
   };
   for (const auto& c : cases) {
     chooseColor(c.chosen);
-    EXPECT_EQ(form.ShapeView->fillColor(), c.field) << c.chosen.name().toStdString();
+    EXPECT_EQ(control<ui::ShapeBox>(form, "ShapeView")->fillColor(), c.field)
+        << c.chosen.name().toStdString();
     EXPECT_EQ(windowPixel(544 + 20, 32 + 200), c.field.rgb());
   }
 }
 
+TEST_F(BaseFormTest, ColourListIsInRussian) {
+  const QRegularExpression latin("[A-Za-z]");
+  for (int i = 0; i < control<QComboBox>(form, "ColorBoxShapeView")->count(); ++i)
+    EXPECT_FALSE(control<QComboBox>(form, "ColorBoxShapeView")->itemText(i).contains(latin)) << i;
+  EXPECT_EQ(control<QComboBox>(form, "ColorBoxShapeView")->currentText(), QString("Чёрный"));
+}
+
 TEST_F(BaseFormTest, HalfToggleLimitsTheDrawingAreaOnly) {
   for (int i = 0; i < model::kPointCount; ++i) m.PicX[i] = static_cast<std::uint8_t>(i);
-  form.SpeedButton128->setChecked(true);
+  control<QToolButton>(form, "SpeedButton128")->setChecked(true);
   form.FullReturn(1);
   EXPECT_EQ(qAlpha(drawPixel(2 * 200, 2 * 127 - 1)), 0);  // point 200 not drawn
-  EXPECT_EQ(previewPixel(200, 127), kLime);              // but previewed
+  EXPECT_EQ(previewPixel(200, 127), kLime);               // but previewed
 }
 
 TEST_F(BaseFormTest, HotColourShowsAtTheNextRedraw) {
   m.PicX[1] = 20;
-  form.CheckBoxHotCol->setChecked(true);
+  control<QCheckBox>(form, "CheckBoxHotCol")->setChecked(true);
   form.FullReturn(1);
   EXPECT_EQ(previewPixel(60, 127), kYellow);
 }
 
 TEST_F(BaseFormTest, EveryToolButtonHasItsHint) {
-  EXPECT_EQ(form.SpeedButtonOpenPic->toolTip(), QString("Открыть файл лазерной картинки для редактирования"));
-  EXPECT_EQ(form.SpeedButtonUndo->toolTip(), QString("вернуть прежнюю картинку"));
-  EXPECT_EQ(form.SpeedButtonWeb->toolTip(), QString("включить - выключить  сетку"));
-  EXPECT_TRUE(form.SpeedButtonUstProgram->isHidden());
-  EXPECT_TRUE(form.GroupBox1->isHidden());
-  EXPECT_EQ(form.PaintBoxDraw->geometry(), QRect(8, 24, 512, 512));
-  EXPECT_EQ(form.PaintBoxView->geometry(), QRect(544, 32, 256, 256));
-  EXPECT_EQ(form.GroupBoxMade->geometry(), QRect(544, 299, 257, 238));
+  EXPECT_EQ(control<QToolButton>(form, "SpeedButtonOpenPic")->toolTip(),
+            QString("Открыть файл лазерной картинки для редактирования"));
+  EXPECT_EQ(control<QToolButton>(form, "SpeedButtonUndo")->toolTip(), QString("вернуть прежнюю картинку"));
+  EXPECT_EQ(control<QToolButton>(form, "SpeedButtonWeb")->toolTip(), QString("включить - выключить  сетку"));
+  EXPECT_TRUE(control<QToolButton>(form, "SpeedButtonUstProgram")->isHidden());
+  EXPECT_TRUE(control<QGroupBox>(form, "GroupBox1")->isHidden());
+  EXPECT_EQ(control<ui::PaintBox>(form, "PaintBoxDraw")->geometry(), QRect(8, 24, 512, 512));
+  EXPECT_EQ(control<ui::PaintBox>(form, "PaintBoxView")->geometry(), QRect(544, 32, 256, 256));
+  EXPECT_EQ(control<QGroupBox>(form, "GroupBoxMade")->geometry(), QRect(544, 299, 257, 238));
 }
 
 TEST(ProgramWindows, ToolButtonsOpenTheOtherWindowsModally) {
@@ -159,9 +172,9 @@ TEST(ProgramWindows, ToolButtonsOpenTheOtherWindowsModally) {
     QToolButton* button;
     QDialog* window;
   } cases[] = {
-      {windows.BaseForm.SpeedButtonAbout, &windows.AboutForm},
-      {windows.BaseForm.SpeedButtonLink, &windows.TxComForm},
-      {windows.BaseForm.SpeedButtonUstProgram, &windows.ProgForm},
+      {control<QToolButton>(windows.BaseForm, "SpeedButtonAbout"), &windows.AboutForm},
+      {control<QToolButton>(windows.BaseForm, "SpeedButtonLink"), &windows.TxComForm},
+      {control<QToolButton>(windows.BaseForm, "SpeedButtonUstProgram"), &windows.ProgForm},
   };
   for (const auto& c : cases) {
     QWidget* seen = nullptr;

@@ -13,10 +13,12 @@
 
 #include <memory>
 
+#include "support/controls.h"
 #include "ui/base_form.h"
 #include "ui/surfaces.h"
 
 using namespace laserpic;
+using fakes::control;
 
 namespace {
 
@@ -31,7 +33,7 @@ struct Editor {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
   }
   QWindow* window() { return form.windowHandle(); }
-  QPoint onArea(QPoint p) { return form.PaintBoxDraw->mapTo(&form, p); }
+  QPoint onArea(QPoint p) { return control<ui::PaintBox>(form, "PaintBoxDraw")->mapTo(&form, p); }
 
   void press(Qt::MouseButton b, QPoint p) { QTest::mousePress(window(), b, {}, onArea(p)); }
   void release(Qt::MouseButton b, QPoint p) { QTest::mouseRelease(window(), b, {}, onArea(p)); }
@@ -41,7 +43,7 @@ struct Editor {
     QTest::mousePress(window(), mb, {}, b->mapTo(&form, b->rect().center()));
     QTest::mouseRelease(window(), mb, {}, b->mapTo(&form, b->rect().center()));
   }
-  Qt::CursorShape cursor() const { return form.PaintBoxDraw->cursor().shape(); }
+  Qt::CursorShape cursor() const { return control<ui::PaintBox>(form, "PaintBoxDraw")->cursor().shape(); }
 };
 
 // Figure position to the drawing-area pixel that shows it.
@@ -55,26 +57,26 @@ TEST(EditingWindow, PressDragAndUndo) {
   const int redraws = e.form.fullRedrawCount();
   e.press(Qt::LeftButton, px(127, 127));
   EXPECT_EQ(e.form.fullRedrawCount(), redraws);  // the press itself does not redraw
-  EXPECT_EQ(e.form.LabelInsdel->text(), QString("256"));
-  EXPECT_EQ(e.form.LabelPoint->text(), QString("Точка 256"));
-  EXPECT_TRUE(e.form.SpeedButtonOffMade->isChecked());
+  EXPECT_EQ(control<QLabel>(e.form, "LabelInsdel")->text(), QString("256"));
+  EXPECT_EQ(control<QLabel>(e.form, "LabelPoint")->text(), QString("Точка 256"));
+  EXPECT_TRUE(control<QToolButton>(e.form, "SpeedButtonOffMade")->isChecked());
   EXPECT_EQ(e.cursor(), Qt::ClosedHandCursor);
 
   e.move(px(150, 100));
   EXPECT_EQ(e.m.PicX[255], 150);
   EXPECT_EQ(e.m.PicY[255], 100);
   EXPECT_GT(e.form.fullRedrawCount(), redraws);
-  EXPECT_EQ(e.form.LabelPosX->text(), QString("X = 150"));
-  EXPECT_EQ(e.form.LabelPosY->text(), QString("Y = 155"));
+  EXPECT_EQ(control<QLabel>(e.form, "LabelPosX")->text(), QString("X = 150"));
+  EXPECT_EQ(control<QLabel>(e.form, "LabelPosY")->text(), QString("Y = 155"));
   e.release(Qt::LeftButton, px(150, 100));
   EXPECT_EQ(e.cursor(), Qt::ArrowCursor);
-  EXPECT_EQ(e.form.LabelPoint->text(), QString(" "));
+  EXPECT_EQ(control<QLabel>(e.form, "LabelPoint")->text(), QString(" "));
   EXPECT_EQ(e.m.PicX[254], 127);
 
-  QTest::mouseClick(e.form.SpeedButtonUndo, Qt::LeftButton);
+  QTest::mouseClick(control<QToolButton>(e.form, "SpeedButtonUndo"), Qt::LeftButton);
   EXPECT_EQ(e.m.PicX[255], 127);
   EXPECT_EQ(e.m.PicY[255], 127);
-  EXPECT_FALSE(e.form.SpeedButtonUndo->isEnabled());
+  EXPECT_FALSE(control<QToolButton>(e.form, "SpeedButtonUndo")->isEnabled());
 }
 
 TEST(EditingWindow, HeldLeftButtonDragsOutsideTheAreaToItsBorder) {
@@ -87,7 +89,7 @@ TEST(EditingWindow, HeldLeftButtonDragsOutsideTheAreaToItsBorder) {
   e.move({-40, 700});
   EXPECT_EQ(e.m.PicX[255], 0);
   EXPECT_EQ(e.m.PicY[255], 255);
-  EXPECT_EQ(e.form.LabelPosY->text(), QString("Y = 0"));
+  EXPECT_EQ(control<QLabel>(e.form, "LabelPosY")->text(), QString("Y = 0"));
   e.release(Qt::LeftButton, {-40, 700});
 }
 
@@ -95,7 +97,7 @@ TEST(EditingWindow, PressOnEmptySpotThenMovingOntoAPointCapturesIt) {
   Editor e;
   e.move(px(30, 30));
   e.press(Qt::LeftButton, px(30, 30));
-  EXPECT_EQ(e.form.LabelInsdel->text(), QString("501"));
+  EXPECT_EQ(control<QLabel>(e.form, "LabelInsdel")->text(), QString("501"));
   e.move(px(60, 60));
   EXPECT_EQ(e.m.PicX[255], 127);  // nothing captured on the way
   e.move(px(125, 129));
@@ -114,7 +116,7 @@ TEST(EditingWindow, RightReleaseEndsALeftDrag) {
   e.press(Qt::LeftButton, px(127, 127));
   e.move(px(110, 110));
   e.press(Qt::RightButton, px(110, 110));
-  EXPECT_TRUE(e.form.SpeedButtonDirect->isChecked());
+  EXPECT_TRUE(control<QToolButton>(e.form, "SpeedButtonDirect")->isChecked());
   e.release(Qt::RightButton, px(110, 110));
   e.move(px(60, 60));  // left still held
   EXPECT_EQ(e.m.PicX[255], 110);
@@ -125,9 +127,12 @@ TEST(EditingWindow, RightReleaseEndsALeftDrag) {
 TEST(EditingWindow, DoubleClickReachesTheHandlersInPlatformOrder) {
   Editor e;
   QStringList events;
-  QObject::connect(e.form.PaintBoxDraw, &ui::PaintBox::mousePressed, [&] { events << "press"; });
-  QObject::connect(e.form.PaintBoxDraw, &ui::PaintBox::mouseReleased, [&] { events << "release"; });
-  QObject::connect(e.form.PaintBoxDraw, &ui::PaintBox::doubleClicked, [&] { events << "double"; });
+  QObject::connect(control<ui::PaintBox>(e.form, "PaintBoxDraw"), &ui::PaintBox::mousePressed,
+                   [&] { events << "press"; });
+  QObject::connect(control<ui::PaintBox>(e.form, "PaintBoxDraw"), &ui::PaintBox::mouseReleased,
+                   [&] { events << "release"; });
+  QObject::connect(control<ui::PaintBox>(e.form, "PaintBoxDraw"), &ui::PaintBox::doubleClicked,
+                   [&] { events << "double"; });
   e.doubleClick(px(20, 20));
   EXPECT_EQ(events, QStringList({"press", "release", "double", "press", "release"}));
 }
@@ -136,7 +141,7 @@ TEST(EditingWindow, DoubleClickEntersAreaModeAndItsSecondPressMarks) {
   Editor e;
   for (int i = 0; i < 10; ++i) e.m.PicX[i] = 60;
   e.doubleClick(px(20, 20));
-  EXPECT_EQ(e.m.State.AreaMode, 1);
+  EXPECT_EQ(e.m.State.AreaMode, model::EditMode::Area);
   EXPECT_EQ(e.cursor(), Qt::SizeAllCursor);
   for (int i = 0; i < 256; ++i) ASSERT_EQ(e.m.AreaMark[i], i < 10 ? 0 : 1) << i;
   // Only the second press was an area press: the first one selected nothing.
@@ -183,12 +188,13 @@ TEST(EditingWindow, LeavingAreaModeRightPressTogglesDirection) {
   Editor e;
   e.doubleClick(px(20, 20));
   e.doubleClick(px(20, 20));
-  EXPECT_EQ(e.m.State.AreaMode, 0);
-  EXPECT_EQ(e.m.State.DragMode, 0);
-  EXPECT_EQ(e.form.LabelInsdel->text(), QString("501"));  // the second press was a point press
+  EXPECT_EQ(e.m.State.AreaMode, model::EditMode::Points);
+  EXPECT_EQ(e.m.State.DragMode, model::HeldButton::None);
+  EXPECT_EQ(control<QLabel>(e.form, "LabelInsdel")->text(),
+            QString("501"));  // the second press was a point press
   e.press(Qt::RightButton, px(40, 40));
   e.release(Qt::RightButton, px(40, 40));
-  EXPECT_TRUE(e.form.SpeedButtonDirect->isChecked());
+  EXPECT_TRUE(control<QToolButton>(e.form, "SpeedButtonDirect")->isChecked());
   EXPECT_EQ(e.m.State.AreaLeft, 127);
   EXPECT_EQ(e.cursor(), Qt::ArrowCursor);
 }
@@ -202,7 +208,7 @@ TEST(EditingWindow, MoveRedrawsOnlyWhenTheFigureChanged) {
 
   // A command changes the figure; the next move notices it.
   e.m.State.CurrentPoint = 3;
-  e.form.ScrollBarMode->setValue(9);
+  control<QScrollBar>(e.form, "ScrollBarMode")->setValue(9);
   e.form.SpeedButtonInsertPointClick();
   redraws = e.form.fullRedrawCount();
   e.move(px(12, 10));
@@ -213,34 +219,37 @@ TEST(EditingWindow, MoveRedrawsOnlyWhenTheFigureChanged) {
 
 TEST(EditingWindow, ForwardCaptureDoesNotRestartARunningLabelTimer) {
   Editor e;
-  QTest::qWait(600);
+  QTimer* timer = control<QTimer>(e.form, "TimerPointOff");
+  // Once the running timer has clearly started counting down, a restart
+  // would show as more time remaining.
+  ASSERT_TRUE(QTest::qWaitFor([timer] { return timer->remainingTime() < 1900; }, 5000));
+  const int remaining = timer->remainingTime();
   e.move(px(127, 127));
-  EXPECT_EQ(e.form.LabelPoint->text(), QString("Точка 256"));
-  ASSERT_TRUE(e.form.TimerPointOff->isActive());
-  // A coarse timer may fire up to 5 % late, so allow for that.
-  EXPECT_LE(e.form.TimerPointOff->remainingTime(), 1600);
+  EXPECT_EQ(control<QLabel>(e.form, "LabelPoint")->text(), QString("Точка 256"));
+  ASSERT_TRUE(timer->isActive());
+  EXPECT_LE(timer->remainingTime(), remaining);
 
   e.form.TimerPointOffTimer();
-  EXPECT_EQ(e.form.LabelPoint->text(), QString("Точка ?"));
-  EXPECT_FALSE(e.form.TimerPointOff->isActive());
+  EXPECT_EQ(control<QLabel>(e.form, "LabelPoint")->text(), QString("Точка ?"));
+  EXPECT_FALSE(control<QTimer>(e.form, "TimerPointOff")->isActive());
   // A reverse capture leaves the timer off; a forward one starts it.
-  e.form.SpeedButtonDirect->setChecked(true);
+  control<QToolButton>(e.form, "SpeedButtonDirect")->setChecked(true);
   e.move(px(127, 128));
-  EXPECT_EQ(e.form.LabelPoint->text(), QString(" Point 1"));
-  EXPECT_FALSE(e.form.TimerPointOff->isActive());
-  e.form.SpeedButtonDirect->setChecked(false);
+  EXPECT_EQ(control<QLabel>(e.form, "LabelPoint")->text(), QString(" Point 1"));
+  EXPECT_FALSE(control<QTimer>(e.form, "TimerPointOff")->isActive());
+  control<QToolButton>(e.form, "SpeedButtonDirect")->setChecked(false);
   e.move(px(128, 128));
-  EXPECT_TRUE(e.form.TimerPointOff->isActive());
+  EXPECT_TRUE(control<QTimer>(e.form, "TimerPointOff")->isActive());
 }
 
-TEST(EditingWindow, RotateActsOnEveryPressOfAnyButton) {
+TEST(EditingWindow, RotateActsOnEveryPressOfAnEditingButton) {
   Editor e;
   for (int i = 0; i < 256; ++i) e.m.PicX[i] = static_cast<std::uint8_t>(i);
-  e.pressButton(e.form.SpeedButtonRotatePoints, Qt::RightButton);
+  e.pressButton(control<QToolButton>(e.form, "SpeedButtonRotatePoints"), Qt::RightButton);
   EXPECT_EQ(e.m.PicX[0], 255);
-  e.pressButton(e.form.SpeedButtonRotatePoints, Qt::MiddleButton);
+  e.pressButton(control<QToolButton>(e.form, "SpeedButtonRotatePoints"), Qt::MiddleButton);
   EXPECT_EQ(e.m.PicX[0], 254);
-  const QPoint c = e.form.SpeedButtonRotatePoints->mapTo(&e.form, QPoint(5, 5));
+  const QPoint c = control<QToolButton>(e.form, "SpeedButtonRotatePoints")->mapTo(&e.form, QPoint(5, 5));
   QTest::mouseDClick(e.window(), Qt::LeftButton, {}, c);  // two presses, two steps
   EXPECT_EQ(e.m.PicX[0], 0);
   EXPECT_EQ(e.m.UndoX[0], 127);  // no snapshot taken
@@ -249,28 +258,29 @@ TEST(EditingWindow, RotateActsOnEveryPressOfAnyButton) {
 TEST(EditingWindow, PointListButtonsSnapshotAndRedraw) {
   struct Case {
     const char* name;
-    QToolButton* ui::TBaseForm::*button;
+    const char* button;
     int current;
     bool changes;
   } cases[] = {
-      {"insert, nothing selected", &ui::TBaseForm::SpeedButtonInsertPoint, model::kNoCurrentPoint, false},
-      {"delete, nothing selected", &ui::TBaseForm::SpeedButtonDeletePoint, model::kNoCurrentPoint, false},
-      {"insert", &ui::TBaseForm::SpeedButtonInsertPoint, 10, true},
-      {"delete", &ui::TBaseForm::SpeedButtonDeletePoint, 10, true},
-      {"normalise", &ui::TBaseForm::SpeedButtonNormalPoints, model::kNoCurrentPoint, true},
+      {"insert, nothing selected", "SpeedButtonInsertPoint", model::kNoCurrentPoint, false},
+      {"delete, nothing selected", "SpeedButtonDeletePoint", model::kNoCurrentPoint, false},
+      {"insert", "SpeedButtonInsertPoint", 10, true},
+      {"delete", "SpeedButtonDeletePoint", 10, true},
+      {"normalise", "SpeedButtonNormalPoints", model::kNoCurrentPoint, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Editor e;
     for (int i = 0; i < 256; ++i) e.m.PicX[i] = static_cast<std::uint8_t>(i);
     e.m.State.CurrentPoint = c.current;
-    e.form.ScrollBarMode->setValue(1);
-    e.form.ScrollBarInter->setValue(12);
+    control<QScrollBar>(e.form, "ScrollBarMode")->setValue(1);
+    control<QScrollBar>(e.form, "ScrollBarInter")->setValue(12);
     const model::PointArray before = e.m.PicX;
-    e.form.SpeedButtonUndo->setEnabled(false);
+    e.m.Modified = false;
     const int redraws = e.form.fullRedrawCount();
-    QTest::mouseClick(e.form.*c.button, Qt::LeftButton);
-    EXPECT_TRUE(e.form.SpeedButtonUndo->isEnabled());
+    QTest::mouseClick(control<QToolButton>(e.form, c.button), Qt::LeftButton);
+    EXPECT_TRUE(e.m.Modified);
+    EXPECT_TRUE(control<QToolButton>(e.form, "SpeedButtonUndo")->isEnabled());
     EXPECT_EQ(e.form.fullRedrawCount(), redraws + 1);
     EXPECT_EQ(e.m.UndoX, before);
     EXPECT_EQ(e.m.PicX != before, c.changes);
@@ -280,25 +290,26 @@ TEST(EditingWindow, PointListButtonsSnapshotAndRedraw) {
 TEST(EditingWindow, ToolsSlidersOnlyUpdateTheirLabels) {
   Editor e;
   const model::PointArray before = e.m.PicX;
-  e.form.ScrollBarPixel->setValue(17);
-  e.form.ScrollBarInter->setValue(8);
-  EXPECT_EQ(e.form.LabelPixel->text(), QString("17"));
-  EXPECT_EQ(e.form.LabelInter->text(), QString("8"));
+  control<QScrollBar>(e.form, "ScrollBarPixel")->setValue(17);
+  control<QScrollBar>(e.form, "ScrollBarInter")->setValue(8);
+  EXPECT_EQ(control<QLabel>(e.form, "LabelPixel")->text(), QString("17"));
+  EXPECT_EQ(control<QLabel>(e.form, "LabelInter")->text(), QString("8"));
   EXPECT_EQ(e.m.PicX, before);
 }
 
 TEST(EditingWindow, LeftPressDeselectsTheGenerator) {
   Editor e;
-  QTest::mouseClick(e.form.SpeedButtonCucle, Qt::LeftButton);
-  ASSERT_NE(e.m.State.FigureKind, 0);
+  QTest::mouseClick(control<QToolButton>(e.form, "SpeedButtonCucle"), Qt::LeftButton);
+  ASSERT_NE(e.m.State.FigureKind, model::Generator::None);
   e.press(Qt::LeftButton, px(5, 5));
   e.release(Qt::LeftButton, px(5, 5));
-  EXPECT_TRUE(e.form.SpeedButtonOffMade->isChecked());
-  EXPECT_FALSE(e.form.SpeedButtonCucle->isChecked());
-  EXPECT_EQ(e.m.State.FigureKind, 0);
+  EXPECT_TRUE(control<QToolButton>(e.form, "SpeedButtonOffMade")->isChecked());
+  EXPECT_FALSE(control<QToolButton>(e.form, "SpeedButtonCucle")->isChecked());
+  EXPECT_EQ(e.m.State.FigureKind, model::Generator::None);
   // The sliders no longer rebuild the figure.
   const model::PointArray before = e.m.PicX;
-  e.form.ScrollBarGorzFigura->setValue(e.form.ScrollBarGorzFigura->value() - 20);
+  control<QScrollBar>(e.form, "ScrollBarGorzFigura")
+      ->setValue(control<QScrollBar>(e.form, "ScrollBarGorzFigura")->value() - 20);
   EXPECT_EQ(e.m.PicX, before);
 }
 
@@ -306,8 +317,8 @@ TEST(EditingWindow, SecondHalfIsRewrittenInTheSameMoveThatShiftedIt) {
   Editor e;
   // Second half mirrored about the vertical axis, so a rectangle can hold
   // second-half points only.
-  e.form.SpeedButton128->setChecked(true);
-  e.form.SpeedButtonMirrGor->setChecked(true);
+  control<QToolButton>(e.form, "SpeedButton128")->setChecked(true);
+  control<QToolButton>(e.form, "SpeedButtonMirrGor")->setChecked(true);
   for (int i = 0; i < 256; ++i) e.m.PicX[i] = i < 128 ? 50 : 205;
   e.m.State.AreaLeft = 200;
   e.m.State.AreaTop = 120;
@@ -322,4 +333,46 @@ TEST(EditingWindow, SecondHalfIsRewrittenInTheSameMoveThatShiftedIt) {
   EXPECT_EQ(e.m.PicX[200], 205);
   EXPECT_EQ(e.m.LastX, e.m.PicX);
   e.release(Qt::LeftButton, px(23, 20));
+}
+
+// Side buttons (back, forward) do nothing: no undo snapshot, no end of a
+// drag, no area mode, no rotation, no click on any button.
+TEST(EditingWindow, SideButtonsDoNothing) {
+  for (const Qt::MouseButton side : {Qt::BackButton, Qt::ForwardButton}) {
+    SCOPED_TRACE(side == Qt::BackButton ? "back" : "forward");
+    Editor e;
+    for (int i = 0; i < 256; ++i) e.m.PicX[i] = static_cast<std::uint8_t>(i);
+    e.m.Modified = false;
+    e.move(px(100, 127));  // the change tracking takes in the new figure
+    const model::FigureModel before = e.m;
+    const int redraws = e.form.fullRedrawCount();
+
+    e.press(side, px(100, 127));
+    e.release(side, px(100, 127));
+    QTest::mouseDClick(e.window(), side, {}, e.onArea(px(100, 127)));
+    for (QToolButton* b : e.form.findChildren<QToolButton*>()) {
+      if (!b->isVisible()) continue;
+      const bool down = b->isChecked();
+      e.pressButton(b, side);
+      EXPECT_EQ(b->isChecked(), down) << b->objectName().toStdString();
+    }
+    EXPECT_EQ(e.m.PicX, before.PicX);
+    EXPECT_EQ(e.m.UndoX, before.UndoX);
+    EXPECT_FALSE(e.m.Modified);
+    EXPECT_FALSE(control<QToolButton>(e.form, "SpeedButtonUndo")->isEnabled());
+    EXPECT_EQ(e.m.State.AreaMode, model::EditMode::Points);
+    EXPECT_EQ(e.m.State.CurrentPoint, model::kNoCurrentPoint);
+    EXPECT_EQ(e.form.fullRedrawCount(), redraws);
+
+    // A side press and release in the middle of a left drag leave it going.
+    e.press(Qt::LeftButton, px(100, 127));
+    const int captured = e.m.State.CapturedPoint;
+    ASSERT_LT(captured, 256);
+    e.press(side, px(100, 127));
+    e.release(side, px(100, 127));
+    e.move(px(90, 90));
+    EXPECT_EQ(e.m.PicX[captured], 90);
+    EXPECT_EQ(e.m.PicY[captured], 90);
+    e.release(Qt::LeftButton, px(90, 90));
+  }
 }

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "shapes/ilda.h"
+#include "support/controls.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_files.h"
 #include "ui/base_form.h"
@@ -38,7 +39,7 @@ class FigureFilesWindowTest : public ::testing::Test {
   QString write(const QString& name, const QByteArray& bytes) {
     return fakes::writeTestFile(mDir, name, bytes);
   }
-  QToolButton* button(const char* name) { return mForm.findChild<QToolButton*>(name); }
+  QToolButton* button(const char* name) { return fakes::control<QToolButton>(mForm, name); }
   void click(const char* name) { QTest::mouseClick(button(name), Qt::LeftButton); }
   bool modified() { return button("SpeedButtonUndo")->isEnabled(); }
 

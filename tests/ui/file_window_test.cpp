@@ -6,11 +6,13 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "ui/base_form.h"
+#include "support/controls.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_files.h"
+#include "ui/base_form.h"
 
 using namespace laserpic;
+using fakes::control;
 using fakes::ScriptedPrompts;
 
 namespace {
@@ -26,7 +28,9 @@ QByteArray readAll(const QString& path) {
 
 class FileWindowTest : public ::testing::Test {
  protected:
-  QString write(const QString& name, const QByteArray& bytes) { return fakes::writeTestFile(mDir, name, bytes); }
+  QString write(const QString& name, const QByteArray& bytes) {
+    return fakes::writeTestFile(mDir, name, bytes);
+  }
   // A picture whose point i lies at (i, 255 - i).
   QString diagonal(const QString& name) {
     QByteArray bytes(2048, char(127));
@@ -50,40 +54,40 @@ TEST_F(FileWindowTest, OpenLoadsFigureAndNamesEverything) {
   const QString path = diagonal("star01.fgr");
   mForm.SpeedButtonUndoClick();
   mPrompts.fileNames = {path};
-  click(mForm.SpeedButtonOpenPic);
+  click(control<QToolButton>(mForm, "SpeedButtonOpenPic"));
 
   ASSERT_EQ(mPrompts.dialogs.size(), 1u);
   EXPECT_EQ(mPrompts.dialogs[0].filter.split(";;").first(), kFilter);  // still the first type
   EXPECT_EQ(mModel.PicX[10], 10);
   EXPECT_EQ(mModel.PicY[10], 245);
   EXPECT_EQ(mModel.UndoX[10], 127);  // the snapshot came first
-  EXPECT_TRUE(mForm.SpeedButtonUndo->isEnabled());
+  EXPECT_TRUE(control<QToolButton>(mForm, "SpeedButtonUndo")->isEnabled());
   EXPECT_EQ(mModel.FileLabel, " [" + path + "]");
   EXPECT_TRUE(mForm.windowTitle().contains(path));
   EXPECT_EQ(mModel.PicName, "star01");
   EXPECT_TRUE(mPrompts.messages.empty());
 
   // The next save proposes the opened file.
-  click(mForm.SpeedButtonSavePic);
+  click(control<QToolButton>(mForm, "SpeedButtonSavePic"));
   EXPECT_EQ(mPrompts.dialogs.back().initialPath, path);
 }
 
 TEST_F(FileWindowTest, CancelledOpenStillSnapshotsAndSetsPicName) {
   // First time: no path was ever chosen.
   mForm.SpeedButtonUndoClick();
-  click(mForm.SpeedButtonOpenPic);
-  EXPECT_TRUE(mForm.SpeedButtonUndo->isEnabled());
+  click(control<QToolButton>(mForm, "SpeedButtonOpenPic"));
+  EXPECT_TRUE(control<QToolButton>(mForm, "SpeedButtonUndo")->isEnabled());
   EXPECT_EQ(mModel.PicName, " NoName ");
 
   // Later: the name comes from the path chosen the time before.
   const QString path = diagonal("cat.fgr");
   mPrompts.fileNames = {path, QString()};
-  click(mForm.SpeedButtonOpenPic);
+  click(control<QToolButton>(mForm, "SpeedButtonOpenPic"));
   mForm.SpeedButtonUndoClick();
   mModel.PicName = "x";
-  click(mForm.SpeedButtonOpenPic);
+  click(control<QToolButton>(mForm, "SpeedButtonOpenPic"));
   EXPECT_EQ(mPrompts.dialogs.back().initialPath, path);
-  EXPECT_TRUE(mForm.SpeedButtonUndo->isEnabled());
+  EXPECT_TRUE(control<QToolButton>(mForm, "SpeedButtonUndo")->isEnabled());
   EXPECT_EQ(mModel.PicName, "cat");
 }
 
@@ -107,7 +111,7 @@ TEST_F(FileWindowTest, OpenOfMissingOrShortFileChangesNothing) {
     const QString title = mForm.windowTitle();
     mPrompts.messages.clear();
     mPrompts.fileNames = {c.path};
-    click(mForm.SpeedButtonOpenPic);
+    click(control<QToolButton>(mForm, "SpeedButtonOpenPic"));
     ASSERT_EQ(mPrompts.messages.size(), 1u);
     EXPECT_EQ(mPrompts.messages[0].icon, c.icon);
     EXPECT_TRUE(mPrompts.messages[0].text.contains(c.text)) << mPrompts.messages[0].text.toStdString();
@@ -122,7 +126,7 @@ TEST_F(FileWindowTest, OpenOfMissingOrShortFileChangesNothing) {
 TEST_F(FileWindowTest, SaveWritesFileAndMarksFigureSaved) {
   const QString path = mDir.filePath("new.fgr");
   mPrompts.fileNames = {path};
-  click(mForm.SpeedButtonSavePic);
+  click(control<QToolButton>(mForm, "SpeedButtonSavePic"));
 
   ASSERT_EQ(mPrompts.dialogs.size(), 1u);
   EXPECT_EQ(mPrompts.dialogs[0].initialPath, "Pic001");
@@ -130,15 +134,15 @@ TEST_F(FileWindowTest, SaveWritesFileAndMarksFigureSaved) {
   EXPECT_EQ(mPrompts.dialogs[0].defaultSuffix, "fgr");
   EXPECT_TRUE(mPrompts.questions.empty());
   EXPECT_EQ(readAll(path), QByteArray(2048, char(127)));
-  EXPECT_FALSE(mForm.SpeedButtonUndo->isEnabled());
+  EXPECT_FALSE(control<QToolButton>(mForm, "SpeedButtonUndo")->isEnabled());
   EXPECT_EQ(mModel.FileLabel, " [" + path + "]");
   EXPECT_EQ(mModel.PicName, "new");
 }
 
 TEST_F(FileWindowTest, CancelledSaveAtStartGivesNoName) {
-  click(mForm.SpeedButtonSavePic);
+  click(control<QToolButton>(mForm, "SpeedButtonSavePic"));
   EXPECT_EQ(mModel.PicName, " NoName ");
-  EXPECT_TRUE(mForm.SpeedButtonUndo->isEnabled());
+  EXPECT_TRUE(control<QToolButton>(mForm, "SpeedButtonUndo")->isEnabled());
 }
 
 TEST_F(FileWindowTest, OverwriteQuestion) {
@@ -147,30 +151,30 @@ TEST_F(FileWindowTest, OverwriteQuestion) {
 
   mPrompts.fileNames = {path};
   mPrompts.answers = {false};
-  click(mForm.SpeedButtonSavePic);
+  click(control<QToolButton>(mForm, "SpeedButtonSavePic"));
   ASSERT_EQ(mPrompts.questions.size(), 1u);
   EXPECT_EQ(mPrompts.questions[0].text, kOverwrite);
   EXPECT_EQ(mPrompts.questions[0].icon, ui::PromptIcon::Warning);
   EXPECT_EQ(readAll(path), old);
-  EXPECT_TRUE(mForm.SpeedButtonUndo->isEnabled());
+  EXPECT_TRUE(control<QToolButton>(mForm, "SpeedButtonUndo")->isEnabled());
   EXPECT_EQ(mModel.FileLabel, " [no FileLaser] ");
   EXPECT_EQ(mModel.PicName, "old");  // named whether or not it was saved
 
   mPrompts.fileNames = {path};
   mPrompts.answers = {true};
-  click(mForm.SpeedButtonSavePic);
+  click(control<QToolButton>(mForm, "SpeedButtonSavePic"));
   EXPECT_EQ(readAll(path), QByteArray(2048, char(127)));
-  EXPECT_FALSE(mForm.SpeedButtonUndo->isEnabled());
+  EXPECT_FALSE(control<QToolButton>(mForm, "SpeedButtonUndo")->isEnabled());
 }
 
 TEST_F(FileWindowTest, FailedSaveShowsErrorAndKeepsPictureUnsaved) {
   mModel.PicName = "before";
   mPrompts.fileNames = {mDir.filePath("no-such-folder/x.fgr")};
-  click(mForm.SpeedButtonSavePic);
+  click(control<QToolButton>(mForm, "SpeedButtonSavePic"));
   ASSERT_EQ(mPrompts.messages.size(), 1u);
   EXPECT_EQ(mPrompts.messages[0].icon, ui::PromptIcon::Error);
   EXPECT_TRUE(mPrompts.messages[0].text.contains("x.fgr"));
-  EXPECT_TRUE(mForm.SpeedButtonUndo->isEnabled());
+  EXPECT_TRUE(control<QToolButton>(mForm, "SpeedButtonUndo")->isEnabled());
   EXPECT_EQ(mModel.FileLabel, " [no FileLaser] ");
   EXPECT_EQ(mModel.PicName, "before");
 }
@@ -210,7 +214,7 @@ TEST_F(FileWindowTest, CloseQuestion) {
 
 TEST_F(FileWindowTest, CloseAfterSaveAsksNothing) {
   mPrompts.fileNames = {mDir.filePath("a.fgr")};
-  click(mForm.SpeedButtonSavePic);
+  click(control<QToolButton>(mForm, "SpeedButtonSavePic"));
   mPrompts.questions.clear();
   mForm.FormClose();
   EXPECT_TRUE(mPrompts.questions.empty());

@@ -9,9 +9,11 @@
 #include <QToolButton>
 
 #include "generators/generators.h"
+#include "support/controls.h"
 #include "ui/base_form.h"
 
 using namespace laserpic;
+using fakes::control;
 
 namespace {
 
@@ -68,31 +70,31 @@ class GeneratorWindow : public ::testing::Test {
 // ---- The toolkit behaviour the handlers rely on ----
 
 TEST_F(GeneratorWindow, SliderRunsItsHandlerOnlyWhenThePositionChanges) {
-  form.LabelStatus->setText("busy");
-  form.ScrollBarGorzFigura->setValue(200);  // already there
-  EXPECT_EQ(form.LabelStatus->text(), "busy");
+  control<QLabel>(form, "LabelStatus")->setText("busy");
+  control<QScrollBar>(form, "ScrollBarGorzFigura")->setValue(200);  // already there
+  EXPECT_EQ(control<QLabel>(form, "LabelStatus")->text(), "busy");
 
-  form.ScrollBarGorzFigura->setValue(300);  // clamped to the range
-  EXPECT_EQ(form.ScrollBarGorzFigura->value(), 250);
-  EXPECT_EQ(form.LabelSizeX->text(), "250");
-  EXPECT_EQ(form.LabelStatus->text(), " ");
+  control<QScrollBar>(form, "ScrollBarGorzFigura")->setValue(300);  // clamped to the range
+  EXPECT_EQ(control<QScrollBar>(form, "ScrollBarGorzFigura")->value(), 250);
+  EXPECT_EQ(control<QLabel>(form, "LabelSizeX")->text(), "250");
+  EXPECT_EQ(control<QLabel>(form, "LabelStatus")->text(), " ");
 }
 
 TEST_F(GeneratorWindow, ButtonPressedFromCodeRunsNoHandler) {
-  click(form.SpeedButtonCucle);
+  click(control<QToolButton>(form, "SpeedButtonCucle"));
   mark();
-  form.SpeedButtonOffMade->setChecked(true);
-  EXPECT_EQ(model.State.FigureKind, generators::kKindCircle);
-  form.SpeedButton128->setChecked(true);
+  control<QToolButton>(form, "SpeedButtonOffMade")->setChecked(true);
+  EXPECT_EQ(model.State.FigureKind, model::Generator::Circle);
+  control<QToolButton>(form, "SpeedButton128")->setChecked(true);
   EXPECT_EQ(builds(), 0);
 }
 
 TEST_F(GeneratorWindow, ClickOnTheButtonAlreadyDownBuildsAgain) {
-  click(form.SpeedButtonCucle);
+  click(control<QToolButton>(form, "SpeedButtonCucle"));
   model.PicX[0] = 5;  // an edit made after the build
   mark();
-  click(form.SpeedButtonCucle);
-  EXPECT_TRUE(form.SpeedButtonCucle->isChecked());
+  click(control<QToolButton>(form, "SpeedButtonCucle"));
+  EXPECT_TRUE(control<QToolButton>(form, "SpeedButtonCucle")->isChecked());
   EXPECT_EQ(builds(), 1);
   EXPECT_EQ(model.PicX[0], 133);
   EXPECT_EQ(model.UndoX[0], 5);
@@ -103,33 +105,34 @@ TEST_F(GeneratorWindow, ClickOnTheButtonAlreadyDownBuildsAgain) {
 TEST_F(GeneratorWindow, FigureButtonsBuildTheirFigure) {
   const struct {
     const char* name;
-    QToolButton* ui::TBaseForm::*button;
-    int kind, index, x, y;
+    const char* button;
+    model::Generator kind;
+    int index, x, y;
   } rows[] = {
-      {"frame", &ui::TBaseForm::SpeedButtonFigura, generators::kKindFrame, 191, 254, 254},
-      {"circle", &ui::TBaseForm::SpeedButtonCucle, generators::kKindCircle, 58, 227, 127},
-      {"line", &ui::TBaseForm::SpeedButtonLines, generators::kKindLineHorizontal, 10, 10, 200},
-      {"vertical", &ui::TBaseForm::SpeedButtonLinesVert, generators::kKindLineVertical, 10, 200, 10},
-      {"centre", &ui::TBaseForm::SpeedButtonPoints, generators::kKindCentre, 0, 127, 127},
-      {"star", &ui::TBaseForm::SpeedButtonStars, generators::kKindStar, 127, 222, 128},
-      {"polygon", &ui::TBaseForm::SpeedButtonTreug, generators::kKindPolygon, 0, 127, 227},
+      {"frame", "SpeedButtonFigura", model::Generator::Frame, 191, 254, 254},
+      {"circle", "SpeedButtonCucle", model::Generator::Circle, 58, 227, 127},
+      {"line", "SpeedButtonLines", model::Generator::LineHorizontal, 10, 10, 200},
+      {"vertical", "SpeedButtonLinesVert", model::Generator::LineVertical, 10, 200, 10},
+      {"centre", "SpeedButtonPoints", model::Generator::Centre, 0, 127, 127},
+      {"star", "SpeedButtonStars", model::Generator::Star, 127, 222, 128},
+      {"polygon", "SpeedButtonTreug", model::Generator::Polygon, 0, 127, 227},
   };
   for (const auto& r : rows) {
-    QToolButton* b = form.*r.button;
+    QToolButton* b = control<QToolButton>(form, r.button);
     click(b);
     EXPECT_TRUE(b->isChecked()) << r.name;
-    EXPECT_FALSE(form.SpeedButtonOffMade->isChecked()) << r.name;
+    EXPECT_FALSE(control<QToolButton>(form, "SpeedButtonOffMade")->isChecked()) << r.name;
     EXPECT_EQ(model.State.FigureKind, r.kind) << r.name;
     EXPECT_EQ(model.PicX[r.index], r.x) << r.name;
     EXPECT_EQ(model.PicY[r.index], r.y) << r.name;
-    EXPECT_EQ(form.LabelStatus->text(), " ") << r.name;
+    EXPECT_EQ(control<QLabel>(form, "LabelStatus")->text(), " ") << r.name;
   }
 }
 
 TEST_F(GeneratorWindow, PolygonButtonFoldsItsOutline) {
-  click(form.SpeedButtonTreug);
-  EXPECT_EQ(form.ScrollBarMode->value(), 4);
-  EXPECT_EQ(form.ScrollBarOption->value(), 1);
+  click(control<QToolButton>(form, "SpeedButtonTreug"));
+  EXPECT_EQ(control<QScrollBar>(form, "ScrollBarMode")->value(), 4);
+  EXPECT_EQ(control<QScrollBar>(form, "ScrollBarOption")->value(), 1);
   EXPECT_EQ(model.State.CornerFlag, 0);
   EXPECT_EQ(model.PicX[64], model.PicX[63]);
   EXPECT_EQ(model.PicY[64], model.PicY[63]);
@@ -137,24 +140,24 @@ TEST_F(GeneratorWindow, PolygonButtonFoldsItsOutline) {
   EXPECT_EQ(model.PicY[191], model.PicY[63]);
 
   // The next figure is not folded.
-  click(form.SpeedButtonLines);
+  click(control<QToolButton>(form, "SpeedButtonLines"));
   EXPECT_EQ(model.PicX[255], 255);
 }
 
 TEST_F(GeneratorWindow, OffButtonChangesOnlyTheKind) {
-  click(form.SpeedButtonCucle);
+  click(control<QToolButton>(form, "SpeedButtonCucle"));
   model.PicX[3] = 1;
-  form.LabelStatus->setText("kept");
+  control<QLabel>(form, "LabelStatus")->setText("kept");
   const Figure before = figure();
   const Figure undo = undoCopy();
   mark();
-  click(form.SpeedButtonOffMade);
-  EXPECT_EQ(model.State.FigureKind, generators::kKindNone);
-  EXPECT_TRUE(form.SpeedButtonOffMade->isChecked());
-  EXPECT_FALSE(form.SpeedButtonCucle->isChecked());
+  click(control<QToolButton>(form, "SpeedButtonOffMade"));
+  EXPECT_EQ(model.State.FigureKind, model::Generator::None);
+  EXPECT_TRUE(control<QToolButton>(form, "SpeedButtonOffMade")->isChecked());
+  EXPECT_FALSE(control<QToolButton>(form, "SpeedButtonCucle")->isChecked());
   EXPECT_EQ(figure(), before);
   EXPECT_EQ(undoCopy(), undo);
-  EXPECT_EQ(form.LabelStatus->text(), "kept");
+  EXPECT_EQ(control<QLabel>(form, "LabelStatus")->text(), "kept");
   EXPECT_EQ(builds(), 0);
 }
 
@@ -163,29 +166,28 @@ TEST_F(GeneratorWindow, OffButtonChangesOnlyTheKind) {
 TEST_F(GeneratorWindow, LineButtonAfterTheCircleLeavesTheShiftedCircleForUndo) {
   const struct {
     const char* name;
-    QToolButton* ui::TBaseForm::*button;
+    const char* button;
     int option;
-  } rows[] = {{"horizontal", &ui::TBaseForm::SpeedButtonLines, 243},
-              {"vertical", &ui::TBaseForm::SpeedButtonLinesVert, 12}};
+  } rows[] = {{"horizontal", "SpeedButtonLines", 243}, {"vertical", "SpeedButtonLinesVert", 12}};
   for (const auto& r : rows) {
-    click(form.SpeedButtonCucle);
-    ASSERT_EQ(form.ScrollBarOption->value(), 1);
+    click(control<QToolButton>(form, "SpeedButtonCucle"));
+    ASSERT_EQ(control<QScrollBar>(form, "ScrollBarOption")->value(), 1);
     mark();
-    click(form.*r.button);
-    EXPECT_EQ(form.LabelOption->text(), QString::number(r.option)) << r.name;
+    click(control<QToolButton>(form, r.button));
+    EXPECT_EQ(control<QLabel>(form, "LabelOption")->text(), QString::number(r.option)) << r.name;
     EXPECT_EQ(builds(), 2) << r.name;
     EXPECT_EQ(undoCopy(), circle(200, 200, r.option, 1)) << r.name;
-    click(form.SpeedButtonUndo);
+    click(control<QToolButton>(form, "SpeedButtonUndo"));
     EXPECT_EQ(figure(), circle(200, 200, r.option, 1)) << r.name;
   }
 }
 
 TEST_F(GeneratorWindow, CircleButtonWithOptionAndModeAlreadyOneBuildsOnce) {
-  click(form.SpeedButtonFigura);
-  form.ScrollBarOption->setValue(1);
-  form.ScrollBarMode->setValue(1);
+  click(control<QToolButton>(form, "SpeedButtonFigura"));
+  control<QScrollBar>(form, "ScrollBarOption")->setValue(1);
+  control<QScrollBar>(form, "ScrollBarMode")->setValue(1);
   mark();
-  click(form.SpeedButtonCucle);
+  click(control<QToolButton>(form, "SpeedButtonCucle"));
   EXPECT_EQ(builds(), 1);
   EXPECT_EQ(undoCopy(), frame());
   EXPECT_EQ(figure(), circle(200, 200, 1, 1));
@@ -202,13 +204,13 @@ TEST_F(GeneratorWindow, SizeCoupling) {
   for (const auto& r : rows) {
     model::FigureModel m;
     ui::TBaseForm w(m);
-    QTest::mouseClick(w.SpeedButtonCucle, Qt::LeftButton);
-    w.CheckBoxSizeTogeze->setChecked(r.coupled);
+    QTest::mouseClick(control<QToolButton>(w, "SpeedButtonCucle"), Qt::LeftButton);
+    control<QCheckBox>(w, "CheckBoxSizeTogeze")->setChecked(r.coupled);
     const int before = w.fullRedrawCount();
-    stepDown(w.ScrollBarGorzFigura);
-    EXPECT_EQ(w.LabelSizeX->text(), "199") << r.coupled;
-    EXPECT_EQ(w.LabelSizeY->text(), r.labelY) << r.coupled;
-    EXPECT_EQ(w.ScrollBarVertFigura->value(), r.vertical) << r.coupled;
+    stepDown(control<QScrollBar>(w, "ScrollBarGorzFigura"));
+    EXPECT_EQ(control<QLabel>(w, "LabelSizeX")->text(), "199") << r.coupled;
+    EXPECT_EQ(control<QLabel>(w, "LabelSizeY")->text(), r.labelY) << r.coupled;
+    EXPECT_EQ(control<QScrollBar>(w, "ScrollBarVertFigura")->value(), r.vertical) << r.coupled;
     EXPECT_EQ(w.fullRedrawCount() - before, r.builds) << r.coupled;
     const Figure built{m.PicX, m.PicY};
     EXPECT_EQ(built, circle(199, r.vertical, 1, 1)) << r.coupled;
@@ -219,13 +221,13 @@ TEST_F(GeneratorWindow, SizeCoupling) {
 }
 
 TEST_F(GeneratorWindow, YSliderAloneMovesTheLinesOnlyThroughCoupling) {
-  click(form.SpeedButtonLines);
-  form.CheckBoxSizeTogeze->setChecked(false);
-  stepDown(form.ScrollBarVertFigura);
+  click(control<QToolButton>(form, "SpeedButtonLines"));
+  control<QCheckBox>(form, "CheckBoxSizeTogeze")->setChecked(false);
+  stepDown(control<QScrollBar>(form, "ScrollBarVertFigura"));
   EXPECT_EQ(model.PicY[0], 200);
-  form.CheckBoxSizeTogeze->setChecked(true);
-  stepDown(form.ScrollBarVertFigura);
-  EXPECT_EQ(form.ScrollBarGorzFigura->value(), 198);
+  control<QCheckBox>(form, "CheckBoxSizeTogeze")->setChecked(true);
+  stepDown(control<QScrollBar>(form, "ScrollBarVertFigura"));
+  EXPECT_EQ(control<QScrollBar>(form, "ScrollBarGorzFigura")->value(), 198);
   EXPECT_EQ(model.PicY[0], 198);
 }
 
@@ -234,33 +236,32 @@ TEST_F(GeneratorWindow, YSliderAloneMovesTheLinesOnlyThroughCoupling) {
 TEST_F(GeneratorWindow, SliderWithoutGeneratorOnlySnapshots) {
   const struct {
     const char* name;
-    QScrollBar* ui::TBaseForm::*slider;
-    QLabel* ui::TBaseForm::*label;
+    const char* slider;
+    const char* label;
   } rows[] = {
-      {"size X", &ui::TBaseForm::ScrollBarGorzFigura, &ui::TBaseForm::LabelSizeX},
-      {"size Y", &ui::TBaseForm::ScrollBarVertFigura, &ui::TBaseForm::LabelSizeY},
-      {"option", &ui::TBaseForm::ScrollBarOption, &ui::TBaseForm::LabelOption},
-      {"mode", &ui::TBaseForm::ScrollBarMode, &ui::TBaseForm::LabelMode},
-      {"inner size", &ui::TBaseForm::ScrollBarSizeIn, &ui::TBaseForm::LabelSizeIn},
+      {"size X", "ScrollBarGorzFigura", "LabelSizeX"},  {"size Y", "ScrollBarVertFigura", "LabelSizeY"},
+      {"option", "ScrollBarOption", "LabelOption"},     {"mode", "ScrollBarMode", "LabelMode"},
+      {"inner size", "ScrollBarSizeIn", "LabelSizeIn"},
   };
   for (const auto& r : rows) {
     model.PicX[5] = 9;
-    form.SpeedButtonUndo->setEnabled(false);
-    form.LabelStatus->setText("LabelStatus");
+    model.Modified = false;
+    control<QLabel>(form, "LabelStatus")->setText("LabelStatus");
     const Figure before = figure();
     mark();
-    QScrollBar* s = form.*r.slider;
+    QScrollBar* s = control<QScrollBar>(form, r.slider);
     stepDown(s);
-    EXPECT_EQ((form.*r.label)->text(), QString::number(s->value())) << r.name;
+    EXPECT_EQ(control<QLabel>(form, r.label)->text(), QString::number(s->value())) << r.name;
     EXPECT_EQ(figure(), before) << r.name;
     EXPECT_EQ(undoCopy(), before) << r.name;
-    EXPECT_TRUE(form.SpeedButtonUndo->isEnabled()) << r.name;
-    EXPECT_EQ(form.LabelStatus->text(), " ") << r.name;
+    EXPECT_TRUE(model.Modified) << r.name;
+    EXPECT_TRUE(control<QToolButton>(form, "SpeedButtonUndo")->isEnabled()) << r.name;
+    EXPECT_EQ(control<QLabel>(form, "LabelStatus")->text(), " ") << r.name;
     EXPECT_EQ(builds(), 0) << r.name;
   }
   // The coupled size sliders moved together.
-  EXPECT_EQ(form.ScrollBarGorzFigura->value(), 198);
-  EXPECT_EQ(form.LabelSizeY->text(), "198");
+  EXPECT_EQ(control<QScrollBar>(form, "ScrollBarGorzFigura")->value(), 198);
+  EXPECT_EQ(control<QLabel>(form, "LabelSizeY")->text(), "198");
 }
 
 // ---- Second half (hidden group) ----
@@ -269,36 +270,36 @@ TEST_F(GeneratorWindow, SecondHalfButtonsWithoutGenerator) {
   model.PicX[0] = 40;
   const Figure before = figure();
   mark();
-  click(form.SpeedButtonMirrGor);
-  click(form.SpeedButtonmirrVert);
+  click(control<QToolButton>(form, "SpeedButtonMirrGor"));
+  click(control<QToolButton>(form, "SpeedButtonmirrVert"));
   EXPECT_EQ(builds(), 0);
   EXPECT_EQ(undoCopy(), before);
-  click(form.SpeedButton128);
-  EXPECT_TRUE(form.SpeedButton128->isChecked());
-  EXPECT_EQ(builds(), 1);  // the redraw after FigureGreate
+  click(control<QToolButton>(form, "SpeedButton128"));
+  EXPECT_TRUE(control<QToolButton>(form, "SpeedButton128")->isChecked());
+  EXPECT_EQ(builds(), 1);       // the redraw after FigureGreate
   EXPECT_EQ(figure(), before);  // the second half waits for the next build
 }
 
 TEST_F(GeneratorWindow, HalfModeCircleWithMirrors) {
-  click(form.SpeedButtonCucle);
+  click(control<QToolButton>(form, "SpeedButtonCucle"));
   mark();
-  click(form.SpeedButton128);
+  click(control<QToolButton>(form, "SpeedButton128"));
   EXPECT_EQ(builds(), 2);  // the build and the extra redraw
   EXPECT_EQ(model.PicX[255], model.PicX[0]);
   EXPECT_EQ(model.PicY[128], model.PicY[127]);
   const auto first = generators::Sinus(2, 200, 200);
   EXPECT_EQ(model.PicX[0], first.SinCoord);
 
-  click(form.SpeedButtonMirrGor);
+  click(control<QToolButton>(form, "SpeedButtonMirrGor"));
   EXPECT_EQ(model.PicX[255], 255 - model.PicX[0]);
   EXPECT_EQ(model.PicY[255], model.PicY[0]);
-  click(form.SpeedButtonmirrVert);
+  click(control<QToolButton>(form, "SpeedButtonmirrVert"));
   EXPECT_EQ(model.PicY[255], 255 - model.PicY[0]);
 
   // Each toggle flips on its own.
-  click(form.SpeedButtonMirrGor);
-  EXPECT_FALSE(form.SpeedButtonMirrGor->isChecked());
-  EXPECT_TRUE(form.SpeedButtonmirrVert->isChecked());
+  click(control<QToolButton>(form, "SpeedButtonMirrGor"));
+  EXPECT_FALSE(control<QToolButton>(form, "SpeedButtonMirrGor")->isChecked());
+  EXPECT_TRUE(control<QToolButton>(form, "SpeedButtonmirrVert")->isChecked());
   EXPECT_EQ(model.PicX[255], model.PicX[0]);
 }
 

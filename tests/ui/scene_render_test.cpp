@@ -95,7 +95,7 @@ TEST(SceneRender, NothingSelectedMeansNoBlueMarkInPointMode) {
 
 TEST(SceneRender, AreaModeColoursAndRectangle) {
   model::FigureModel m = raster();
-  m.State.AreaMode = 1;
+  m.State.AreaMode = model::EditMode::Area;
   m.State.AreaLeft = 200;
   m.State.AreaTop = 200;
   m.State.AreaRight = 150;  // corners out of order are drawn as they are
@@ -122,7 +122,7 @@ TEST(SceneRender, PathIsYellowInAreaModeAndBlueOtherwise) {
   m.PicX[2] = 120;
   m.PicY[2] = 20;
   EXPECT_EQ(at(drawArea(m, {}), 180, 40), kBlue);
-  m.State.AreaMode = 1;
+  m.State.AreaMode = model::EditMode::Area;
   EXPECT_EQ(at(drawArea(m, {}), 180, 40), kYellow);
 }
 
@@ -190,8 +190,8 @@ TEST(SceneRender, HotPointDisplacementIsClampedBelowOnly) {
     int x, y, r, s;
     QPoint expected;
   } cases[] = {
-      {1, 1, 0, 0, {1, 1}},        // -3 becomes 1
-      {4, 4, 0, 0, {1, 1}},        // exactly 0 becomes 1
+      {1, 1, 0, 0, {1, 1}},  // -3 becomes 1
+      {4, 4, 0, 0, {1, 1}},  // exactly 0 becomes 1
       {127, 127, 7, 0, {130, 123}},
       {255, 255, 7, 7, {258, 258}},  // no upper limit
   };
