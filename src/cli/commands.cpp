@@ -6,7 +6,8 @@
 namespace laserpic::cli {
 
 const QList<Command>& commands() {
-  static const QList<Command> table = {convertCommand(), infoCommand()};
+  static const QList<Command> table = {convertCommand(), infoCommand(), uploadCommand(),
+                                       programCommand(), modeCommand(), portsCommand()};
   return table;
 }
 

@@ -7,5 +7,9 @@ namespace laserpic::cli {
 
 Command convertCommand();
 Command infoCommand();
+Command uploadCommand();
+Command programCommand();
+Command modeCommand();
+Command portsCommand();
 
 }  // namespace laserpic::cli
