@@ -1,8 +1,17 @@
 // The fitter on the drawings its users bring: one dense curve (a traced or
-// exported outline) and many small strokes (text, a traced picture).
+// exported outline) and many small strokes (text, a traced picture); and
+// whole conversions from file to file, as laserpic-cli convert does them.
 #include <benchmark/benchmark.h>
 
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+#include "shapes/figure_files.h"
 #include "shapes/fitter.h"
+#include "shapes/ilda_fixtures.h"
 #include "shapes/sample_drawings.h"
 
 using namespace laserpic;
@@ -28,6 +37,63 @@ void BM_FitTypicalShapes(benchmark::State& state) {
 }
 BENCHMARK(BM_FitTypicalShapes)->Unit(benchmark::kMicrosecond);
 
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+  const QString path = dir.filePath(name);
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) std::abort();
+  return path;
+}
+
+void convert(benchmark::State& state, const QString& input, const QString& output) {
+  for (auto _ : state) {
+    const shapes::ImportedFigure f = shapes::importFigure(input);
+    if (!f.ok) {
+      state.SkipWithError(f.error.toStdString().c_str());
+      return;
+    }
+    if (!shapes::exportFigure(output, f.x, f.y, QStringLiteral("bench")).ok) {
+      state.SkipWithError("export failed");
+      return;
+    }
+  }
+}
+
+// A frame of a show: 2,000 points in a dozen blanked runs, through the fitter.
+void BM_ConvertIldaToPicture(benchmark::State& state) {
+  QTemporaryDir dir;
+  std::vector<shapestest::IldaPoint> points;
+  for (int i = 0; i < 2000; ++i) {
+    const double a = 2 * M_PI * i / 2000;
+    points.push_back({int(20000 * std::cos(a)), int(20000 * std::sin(7 * a)), i % 170 == 0});
+  }
+  const QString input = writeFile(dir, "show.ild", shapestest::ildaFrame(5, points) + shapestest::ildaEnd());
+  convert(state, input, dir.filePath("show.fgr"));
+}
+BENCHMARK(BM_ConvertIldaToPicture)->Unit(benchmark::kMillisecond);
+
+// A small logo: shapes, curves and transforms.
+void BM_ConvertSvgToPicture(benchmark::State& state) {
+  QTemporaryDir dir;
+  QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 200'>";
+  for (int i = 0; i < 20; ++i)
+    svg += "<g transform='rotate(" + QByteArray::number(i * 18) +
+           " 100 100)'>"
+           "<path d='M100,20 C140,20 160,60 100,90' fill='none' stroke='black'/>"
+           "<circle cx='100' cy='40' r='6'/></g>";
+  svg += "<rect x='10' y='10' width='180' height='180' fill='none' stroke='black'/></svg>";
+  const QString input = writeFile(dir, "logo.svg", svg);
+  convert(state, input, dir.filePath("logo.fgr"));
+}
+BENCHMARK(BM_ConvertSvgToPicture)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);  // the SVG renderer needs one
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -18,6 +18,7 @@ struct Command {
   const char* synopsis;  // the arguments, as the usage line shows them
   const char* summary;   // one line for --help
   int (*run)(const QStringList& args);
+  const char* details = nullptr;  // more lines for `laserpic-cli NAME --help`
 };
 
 // Every subcommand, in the order --help lists them.

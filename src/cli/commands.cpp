@@ -1,11 +1,13 @@
 // The table of subcommands. Each lives in a file of its own.
 #include "commands.h"
+
 #include "cli.h"
 
 namespace laserpic::cli {
 
 const QList<Command>& commands() {
-  static const QList<Command> table = {};
+  static const QList<Command> table = {convertCommand(), infoCommand(), uploadCommand(),
+                                       programCommand(), modeCommand(), portsCommand()};
   return table;
 }
 

@@ -1,6 +1,15 @@
 #pragma once
 
-#include <QStringList>
+#include "cli.h"
 
-// The subcommands' entry points; commands.cpp lists them.
-namespace laserpic::cli {}  // namespace laserpic::cli
+// The subcommands, one file each; commands.cpp lists them.
+namespace laserpic::cli {
+
+Command convertCommand();
+Command infoCommand();
+Command uploadCommand();
+Command programCommand();
+Command modeCommand();
+Command portsCommand();
+
+}  // namespace laserpic::cli

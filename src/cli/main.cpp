@@ -1,6 +1,9 @@
 // laserpic-cli: the editor's conversions and device commands for scripts.
 // It opens no window; the Qt GUI library is there for fonts and pictures.
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <cstdio>
 #include <cstring>
@@ -36,6 +39,11 @@ int main(int argc, char** argv) {
   // No display is needed or used.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
+  // Qt's own reasons (an XML error, say) in Russian, like our messages.
+  QTranslator qtTexts;
+  if (qtTexts.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(&qtTexts);
   QStringList args = QCoreApplication::arguments().mid(1);
   if (args.isEmpty()) {
     printHelp();
@@ -52,8 +60,9 @@ int main(int argc, char** argv) {
   }
   for (const Command& c : commands()) {
     if (first != QLatin1String(c.name)) continue;
-    if (args.contains(QStringLiteral("--help"))) {
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
       std::printf("Использование: laserpic-cli %s %s\n%s\n", c.name, c.synopsis, c.summary);
+      if (c.details != nullptr) std::printf("\n%s", c.details);
       return laserpic::cli::kExitOk;
     }
     return c.run(args);

@@ -48,4 +48,13 @@ QStringList uploadLog(const UploadFrames& upload, const QString& nameText, int f
 // The 3-byte command; code and parameter avoid the values 0 and 255.
 QByteArray commandFrame(std::uint8_t code, std::uint8_t parameter);
 
+// The commands the device knows: stored programs 1..8 are their own codes;
+// the modes of operation have codes of their own. All carry parameter 1.
+constexpr std::uint8_t kFirstProgram = 1;
+constexpr std::uint8_t kLastProgram = 8;
+constexpr std::uint8_t kModeAutoCycle = 0x84;
+constexpr std::uint8_t kModeBySound = 0x85;
+constexpr std::uint8_t kModeManual = 0x86;
+constexpr std::uint8_t kCommandParameter = 1;
+
 }  // namespace laserpic::link

@@ -63,37 +63,41 @@ FileResult openPictureFile(FigureModel& m, const QString& path) {
   return loadPictureBytes(m, bytes, path);
 }
 
-FileResult savePictureFile(FigureModel& m, const QString& path) {
-  const QByteArray bytes = pictureBytesForSave(m);
-  auto failed = [&path](const QString& reason) {
-    // A full disk keeps the runtime's own words as its headline.
-    const QString what =
-        isDiskFull(reason) ? QStringLiteral("Disk full") : QStringLiteral("Не удалось записать файл");
-    return FileResult{FileResult::Kind::WriteFailed, failureText(what, path, fileErrorInRussian(reason))};
-  };
+bool saveWholeFile(const QString& path, const QByteArray& bytes, QString* reason) {
   QSaveFile file(path);
   // A writable file in a folder the user may not write to cannot be replaced
   // through a temporary file beside it; it is then written in place.
   file.setDirectWriteFallback(true);
+  auto failed = [&] {
+    *reason = file.errorString();
+    file.cancelWriting();
+    return false;
+  };
   // Unbuffered: every write reaches the system at once and reports its own
   // failure, instead of a full disk showing up only in the flush inside commit().
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return failed(file.errorString());
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return failed();
   qint64 written = 0;
   while (written < bytes.size()) {
     const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
-    if (n <= 0) {
-      const QString reason = file.errorString();
-      file.cancelWriting();
-      return failed(reason);
-    }
+    if (n <= 0) return failed();
     written += n;
   }
-  if (!file.flush() || file.error() != QFileDevice::NoError) {
-    const QString reason = file.errorString();
-    file.cancelWriting();
-    return failed(reason);
+  if (!file.flush() || file.error() != QFileDevice::NoError) return failed();
+  if (!file.commit()) {
+    *reason = file.errorString();
+    return false;
   }
-  if (!file.commit()) return failed(file.errorString());
+  return true;
+}
+
+FileResult savePictureFile(FigureModel& m, const QString& path) {
+  QString reason;
+  if (!saveWholeFile(path, pictureBytesForSave(m), &reason)) {
+    // A full disk keeps the runtime's own words as its headline.
+    const QString what =
+        isDiskFull(reason) ? QStringLiteral("Disk full") : QStringLiteral("Не удалось записать файл");
+    return {FileResult::Kind::WriteFailed, failureText(what, path, fileErrorInRussian(reason))};
+  }
   m.Modified = false;
   return {};
 }

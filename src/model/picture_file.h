@@ -29,11 +29,15 @@ QByteArray pictureBytesForSave(FigureModel& m);
 // On any failure the model stays exactly as it was.
 FileResult openPictureFile(FigureModel& m, const QString& path);
 
+// Writes a whole file: the target is replaced only once every byte has
+// reached the disk, so a failure leaves the old file (or no file) intact;
+// only a file in a folder that the user may not write to is written in place.
+// On failure, *reason says why, in Qt's words (see fileErrorInRussian).
+bool saveWholeFile(const QString& path, const QByteArray& bytes, QString* reason);
+
 // Stores the figure into FileImage and writes the picture file; once written,
 // the picture no longer counts as modified. The target is
-// replaced only once every byte has reached the disk, so a failed save leaves
-// the old file intact; only a file in a folder that the user may not write to
-// is written in place.
+// replaced only once every byte has reached the disk, as saveWholeFile does.
 FileResult savePictureFile(FigureModel& m, const QString& path);
 
 // The upload name for a path: the file name without its extension when the

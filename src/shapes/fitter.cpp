@@ -25,6 +25,9 @@ constexpr int kMostForcedCorners = kPoints * 3 / 4;
 // Corners closer than this along the walk to a point already placed add
 // nothing the eye could see.
 constexpr double kCornerSpacing = 0.75;
+// Points that densifying may add at most: a drawing far longer than the
+// field shows nothing finer in 256 points anyway.
+constexpr double kMostDenseVertices = 100000;
 
 // A vertex of a cleaned, placed stroke. Sharpness is the turn in degrees
 // where the source turns, 0 elsewhere.
@@ -105,6 +108,16 @@ void place(std::vector<Line>& lines, Placement placement) {
   for (Line& l : lines)
     for (Vertex& v : l.v)
       v.p = QPointF((v.p.x() - c.x()) * scale + middle, (v.p.y() - c.y()) * scale + middle);
+}
+
+double pathLength(const std::vector<Line>& lines) {
+  double total = 0;
+  for (const Line& l : lines) {
+    const int n = static_cast<int>(l.v.size());
+    for (int i = 1; i < n; ++i) total += QLineF(l.v[i - 1].p, l.v[i].p).length();
+    if (l.closed && n > 2) total += QLineF(l.v[n - 1].p, l.v[0].p).length();
+  }
+  return total;
 }
 
 // Inserts points on long segments so that strokes can be joined near their
@@ -586,10 +599,10 @@ FitResult fitDrawing(const Drawing& drawing, Placement placement) {
   place(lines, placement);
   const QRectF box = boundsOf(lines);
   // Vertices at most a field unit apart, so that joins end within half a
-  // unit of the nearest points; huge kept drawings get coarser spacing so
-  // that the work stays bounded.
+  // unit of the nearest points; huge kept drawings and long scribbles get
+  // coarser spacing so that the work and the memory stay bounded.
   const double extent = std::max(box.width(), box.height());
-  densify(lines, std::max(1.0, extent / 256.0));
+  densify(lines, std::max({1.0, extent / 256.0, pathLength(lines) / kMostDenseVertices}));
   pickJoinable(lines, std::max(4.0, extent / 64.0));
 
   const std::vector<Join> joins = spanningTree(lines, box);

@@ -1,15 +1,22 @@
 // Picture files, the close question and the program-wide error handler.
+#include <QDir>
 #include <QFileInfo>
 #include <QToolButton>
 
 #include "base_form.h"
 #include "model/picture_file.h"
+#include "shapes/figure_files.h"
 #include "user_prompts.h"
 
 namespace laserpic::ui {
 namespace {
 
 const QString kPictureFilter = QStringLiteral("Картинка для Vektrona (*.fgr)");
+const QString kIldaFilter = QStringLiteral("ILDA (*.ild)");
+// The picture file stays the first type, the one each dialog starts with.
+const QString kOpenFilters = kPictureFilter + QStringLiteral(";;") + kIldaFilter +
+                             QStringLiteral(";;SVG (*.svg);;Все картинки (*.fgr *.ild *.svg)");
+const QString kSaveFilters = kPictureFilter + QStringLiteral(";;") + kIldaFilter;
 const QString kPictureSuffix = QStringLiteral("fgr");
 const QString kOpenCaption = QStringLiteral("Открыть");
 const QString kSaveCaption = QStringLiteral("Сохранить как");
@@ -35,23 +42,46 @@ void TBaseForm::FormClose() {
 
 void TBaseForm::SpeedButtonOpenPicClick() {
   ToUndo();
-  const QString chosen = prompts().openFileName(this, kOpenCaption, mOpenDialogFileName, kPictureFilter);
+  const QString chosen = prompts().openFileName(this, kOpenCaption, mOpenDialogFileName, kOpenFilters);
   if (!chosen.isEmpty()) {
     mOpenDialogFileName = chosen;
-    const model::FileResult result = model::openPictureFile(mModel, chosen);
-    if (result.kind == model::FileResult::Kind::NotFound) {
-      prompts().message(this, PromptIcon::Error, kErrorTitle, result.message);
-    } else if (!result.ok()) {
-      ShowError(result.message);
-      return;
+    const shapes::FigureFileType type = shapes::figureFileType(chosen);
+    if (type == shapes::FigureFileType::Ilda || type == shapes::FigureFileType::Svg) {
+      if (!importFigureFile(chosen)) return;
     } else {
-      mSaveDialogFileName = chosen;
-      mModel.FileLabel = model::fileLabelFor(chosen);
-      FullReturn(1);
+      const model::FileResult result = model::openPictureFile(mModel, chosen);
+      if (result.kind == model::FileResult::Kind::NotFound) {
+        prompts().message(this, PromptIcon::Error, kErrorTitle, result.message);
+      } else if (!result.ok()) {
+        ShowError(result.message);
+        return;
+      } else {
+        mSaveDialogFileName = chosen;
+        mModel.FileLabel = model::fileLabelFor(chosen);
+        FullReturn(1);
+      }
     }
   }
   ToNameTx(mOpenDialogFileName);
   setFocus();
+}
+
+bool TBaseForm::importFigureFile(const QString& path) {
+  const shapes::ImportedFigure figure = shapes::importFigure(path);
+  if (!figure.ok) {
+    ShowError(figure.error);
+    return false;
+  }
+  mModel.PicX = figure.x;
+  mModel.PicY = figure.y;
+  mModel.FileLabel = model::fileLabelFor(path);
+  // The next save proposes a picture file beside the source, never the
+  // source itself, which is no picture file.
+  const QFileInfo source(path);
+  mSaveDialogFileName =
+      source.dir().filePath(source.completeBaseName() + QStringLiteral(".") + kPictureSuffix);
+  FullReturn(1);
+  return true;
 }
 
 void TBaseForm::SpeedButtonSavePicClick() {
@@ -67,14 +97,30 @@ void TBaseForm::ShowError(const QString& text) {
 
 TBaseForm::SaveOutcome TBaseForm::askPathAndSave() {
   const QString chosen =
-      prompts().saveFileName(this, kSaveCaption, mSaveDialogFileName, kPictureFilter, kPictureSuffix);
+      prompts().saveFileName(this, kSaveCaption, mSaveDialogFileName, kSaveFilters, kPictureSuffix);
   if (chosen.isEmpty()) return SaveOutcome::NotSaved;
   mSaveDialogFileName = chosen;
+  const shapes::FigureFileType type = shapes::figureFileType(chosen);
+  if (type == shapes::FigureFileType::Svg) {
+    // A picture file under that name would spoil what SVG programs open.
+    ShowError(QStringLiteral("В SVG картинка не записывается: выберите тип «%1» или «%2».")
+                  .arg(kPictureFilter, kIldaFilter));
+    return SaveOutcome::Failed;
+  }
   if (QFileInfo(chosen).isFile() &&
       !prompts().askYesNo(this, PromptIcon::Warning, kWarningTitle,
                           QStringLiteral("Файл с таким именем существует, переписать?")))
     return SaveOutcome::NotSaved;
-  return SAveToFile() ? SaveOutcome::Saved : SaveOutcome::Failed;
+  if (type != shapes::FigureFileType::Ilda) return SAveToFile() ? SaveOutcome::Saved : SaveOutcome::Failed;
+  // An exported frame is no picture file: the picture stays modified, so that
+  // closing still offers to save it, and the title keeps its file.
+  const shapes::ExportResult exported =
+      shapes::exportFigure(chosen, mModel.PicX, mModel.PicY, mModel.PicName);
+  if (!exported.ok) {
+    ShowError(exported.error);
+    return SaveOutcome::Failed;
+  }
+  return SaveOutcome::Exported;
 }
 
 bool TBaseForm::SAveToFile() {

@@ -186,9 +186,13 @@ class TBaseForm : public QWidget {
   // ---- State of the file commands (base_file.cpp). ----
   QString mOpenDialogFileName;
   QString mSaveDialogFileName = QStringLiteral("Pic001");
-  enum class SaveOutcome { Saved, NotSaved, Failed };
+  // Exported: written as an ILDA frame, which leaves the picture unsaved.
+  enum class SaveOutcome { Saved, Exported, NotSaved, Failed };
   // The save dialog with its overwrite question, then the save itself.
   SaveOutcome askPathAndSave();
+  // An ILDA frame or an SVG drawing in place of the figure; false, with the
+  // error shown and nothing changed, when it cannot be read.
+  bool importFigureFile(const QString& path);
 
   // ---- State of the background picture (base_background.cpp). ----
   QString mPictureDialogFileName;

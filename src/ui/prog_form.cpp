@@ -18,10 +18,10 @@
 namespace laserpic::ui {
 namespace {
 
-constexpr std::uint8_t kAutoCycle = 0x84;
-constexpr std::uint8_t kBySound = 0x85;
-constexpr std::uint8_t kManual = 0x86;
-constexpr std::uint8_t kParameter = 1;
+constexpr std::uint8_t kAutoCycle = link::kModeAutoCycle;
+constexpr std::uint8_t kBySound = link::kModeBySound;
+constexpr std::uint8_t kManual = link::kModeManual;
+constexpr std::uint8_t kParameter = link::kCommandParameter;
 
 QToolButton* stickyButton(QWidget* parent, const QString& name, int left, int top, const QString& hint) {
   return makeToolButton(parent, name, left, top, hint, true);

@@ -21,6 +21,14 @@ QMessageBox::Icon toQt(PromptIcon icon) {
   return QMessageBox::Information;
 }
 
+// "ILDA (*.ild)" gives "ild"; a type of several patterns gives nothing.
+QString suffixOfFilter(const QString& type) {
+  const qsizetype open = type.lastIndexOf(QLatin1String("(*."));
+  if (open < 0 || !type.endsWith(QLatin1Char(')'))) return {};
+  const QString suffix = type.mid(open + 3, type.size() - open - 4);
+  return suffix.contains(QLatin1Char(' ')) ? QString() : suffix;
+}
+
 class QtPrompts final : public UserPrompts {
  public:
   void message(QWidget* parent, PromptIcon icon, const QString& title, const QString& text) override {
@@ -48,6 +56,19 @@ class QtPrompts final : public UserPrompts {
     // The overwrite question is the editor's own.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setDefaultSuffix(defaultSuffix);
+    // With several types, a name typed without an extension gets the one of
+    // the type chosen, and the dialog starts on the type of the proposed name.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& type) {
+      const QString suffix = suffixOfFilter(type);
+      if (!suffix.isEmpty()) dialog.setDefaultSuffix(suffix);
+    });
+    for (const QString& type : dialog.nameFilters()) {
+      const QString suffix = suffixOfFilter(type);
+      if (!suffix.isEmpty() && initialPath.endsWith(QLatin1Char('.') + suffix, Qt::CaseInsensitive)) {
+        dialog.selectNameFilter(type);
+        dialog.setDefaultSuffix(suffix);
+      }
+    }
     if (!initialPath.isEmpty()) dialog.selectFile(initialPath);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();

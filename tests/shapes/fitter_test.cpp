@@ -191,3 +191,23 @@ TEST(Fitter, ManyStrokesAreAllVisited) {
 }
 
 }  // namespace
+
+namespace {
+
+// A frame of 65,535 points flung across the whole field, as a damaged or
+// hostile file may hold: the walk, and with it time and memory, stays
+// bounded instead of growing with the length of the scribble.
+TEST(Fitter, LongScribbleStaysBounded) {
+  shapes::Stroke scribble;
+  unsigned seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return double((seed >> 8) % 25600) / 100.0;
+  };
+  for (int i = 0; i < 65535; ++i) scribble.points.push_back(QPointF(next(), next()));
+  const shapes::FitResult r = shapes::fitDrawing({scribble}, Placement::Keep);
+  ASSERT_TRUE(r.ok);
+  EXPECT_LT(r.walk.size(), 500000u);
+}
+
+}  // namespace

@@ -17,4 +17,10 @@ inline QString writeTestFile(const QTemporaryDir& dir, const QString& name, cons
   return path;
 }
 
+// A file's bytes; empty when it cannot be read.
+inline QByteArray readTestFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 }  // namespace laserpic::fakes

@@ -57,7 +57,7 @@ TEST_F(FileWindowTest, OpenLoadsFigureAndNamesEverything) {
   click(control<QToolButton>(mForm, "SpeedButtonOpenPic"));
 
   ASSERT_EQ(mPrompts.dialogs.size(), 1u);
-  EXPECT_EQ(mPrompts.dialogs[0].filter, kFilter);
+  EXPECT_EQ(mPrompts.dialogs[0].filter.split(";;").first(), kFilter);  // still the first type
   EXPECT_EQ(mModel.PicX[10], 10);
   EXPECT_EQ(mModel.PicY[10], 245);
   EXPECT_EQ(mModel.UndoX[10], 127);  // the snapshot came first
@@ -130,7 +130,7 @@ TEST_F(FileWindowTest, SaveWritesFileAndMarksFigureSaved) {
 
   ASSERT_EQ(mPrompts.dialogs.size(), 1u);
   EXPECT_EQ(mPrompts.dialogs[0].initialPath, "Pic001");
-  EXPECT_EQ(mPrompts.dialogs[0].filter, kFilter);
+  EXPECT_EQ(mPrompts.dialogs[0].filter.split(";;").first(), kFilter);  // still the first type
   EXPECT_EQ(mPrompts.dialogs[0].defaultSuffix, "fgr");
   EXPECT_TRUE(mPrompts.questions.empty());
   EXPECT_EQ(readAll(path), QByteArray(2048, char(127)));

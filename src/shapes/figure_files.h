@@ -1,0 +1,56 @@
+#pragma once
+
+// Figures from and to files of every kind we know, chosen by extension:
+// picture files (.fgr), ILDA (.ild) and, for reading only, SVG (.svg). The
+// editor's open and save, and laserpic-cli, go through here.
+#include <QByteArray>
+#include <QString>
+
+#include "model/figure_model.h"
+#include "shapes/ilda.h"
+
+namespace laserpic::shapes {
+
+enum class FigureFileType { Unknown, Picture, Ilda, Svg };
+
+// By the extension of the path, in any case.
+FigureFileType figureFileType(const QString& path);
+
+struct ImportOptions {
+  int ildaFrame = 1;  // counting from 1
+  // Scale an ILDA frame into the field instead of keeping its placement.
+  // SVG drawings are always fitted.
+  bool fit = false;
+};
+
+struct ImportedFigure {
+  bool ok = false;
+  QString error;  // in Russian, one line that names the file, when !ok
+  model::PointArray x{};
+  model::PointArray y{};
+  // A picture file's 2048 bytes, spare stretches included, so that writing
+  // it out again as a picture file keeps them. Empty for other types.
+  QByteArray pictureFile;
+};
+
+ImportedFigure importFigure(const QString& path, const ImportOptions& options = {});
+
+struct ExportOptions {
+  int ildaFormat = ilda::kDefaultFormat;  // 0, 1, 4 or 5
+  // A picture file's bytes to carry the spare stretches from; without
+  // them every spare byte is 127, as in a fresh picture.
+  QByteArray pictureFile;
+};
+
+struct ExportResult {
+  bool ok = false;
+  QString error;  // in Russian, one line that names the file, when !ok
+};
+
+// Writes the figure as a picture file (.fgr) or an ILDA frame (.ild), as a
+// whole or not at all: on failure the target keeps its old bytes. The ILDA
+// frame is named after `pictureName`.
+ExportResult exportFigure(const QString& path, const model::PointArray& x, const model::PointArray& y,
+                          const QString& pictureName, const ExportOptions& options = {});
+
+}  // namespace laserpic::shapes

@@ -1,0 +1,194 @@
+#include "ilda.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace laserpic::shapes::ilda {
+namespace {
+
+constexpr int kHeaderSize = 32;
+constexpr int kNameSize = 8;
+constexpr int kFormatAt = 7;
+constexpr int kNameAt = 8;
+constexpr int kCompanyAt = 16;
+constexpr int kCountAt = 24;
+constexpr int kFrameNumberAt = 26;
+constexpr int kTotalFramesAt = 28;
+constexpr std::uint8_t kLastPoint = 0x80;
+constexpr std::uint8_t kBlanked = 0x40;
+constexpr int kPaletteFormat = 2;
+// White in the standard 64-colour palette that indexed players assume.
+constexpr std::uint8_t kWhiteIndex = 56;
+// Our closed path: every point, then the first again.
+constexpr int kClosedRecords = model::kPointCount + 1;
+// One field unit is this many ILDA units.
+constexpr double kUnit = 256.0;
+
+// Bytes per record, 0 for a format code we do not know.
+int recordSize(int format) {
+  switch (format) {
+    case 0:
+      return 8;
+    case 1:
+      return 6;
+    case kPaletteFormat:
+      return 3;
+    case 4:
+      return 10;
+    case 5:
+      return 8;
+    default:
+      return 0;
+  }
+}
+
+bool is3D(int format) { return format == 0 || format == 4; }
+
+std::uint8_t byteAt(QByteArrayView b, qsizetype at) { return static_cast<std::uint8_t>(b[at]); }
+int u16At(QByteArrayView b, qsizetype at) { return (byteAt(b, at) << 8) | byteAt(b, at + 1); }
+int s16At(QByteArrayView b, qsizetype at) { return static_cast<std::int16_t>(u16At(b, at)); }
+
+// ILDA's Y points up, ours down.
+QPointF toField(int x, int y) { return {model::kCentre + x / kUnit, model::kCentre - y / kUnit}; }
+std::uint8_t roundToField(double v) {
+  return static_cast<std::uint8_t>(std::clamp<long>(std::lround(v), 0, 255));
+}
+
+void putU16(QByteArray& out, int v) {
+  out.append(static_cast<char>((v >> 8) & 0xFF));
+  out.append(static_cast<char>(v & 0xFF));
+}
+
+void putHeader(QByteArray& out, int format, const QByteArray& name, int count, int frameNumber,
+               int totalFrames) {
+  out.append("ILDA", 4);
+  out.append(3, '\0');
+  out.append(static_cast<char>(format));
+  out.append(name.leftJustified(kNameSize, '\0', true));
+  out.append(QByteArrayLiteral("laserpic"));
+  putU16(out, count);
+  putU16(out, frameNumber);
+  putU16(out, totalFrames);
+  out.append(2, '\0');  // projector 0, reserved
+}
+
+// Frame names are plain ASCII for every player; anything else becomes '_'.
+QByteArray frameName(const QString& text) {
+  QByteArray out;
+  for (const QChar c : text.left(kNameSize))
+    out.append(c.unicode() >= 0x20 && c.unicode() < 0x7F ? char(c.unicode()) : '_');
+  return out.leftJustified(kNameSize, ' ');
+}
+
+// The chosen frame's records as strokes: a blanked point ends a stroke.
+void decodeFrame(QByteArrayView b, qsizetype at, int count, int format, FrameResult* r) {
+  const int size = recordSize(format);
+  const int statusAt = is3D(format) ? 6 : 4;
+  Stroke stroke;
+  auto finish = [&] {
+    if (stroke.points.empty()) return;
+    // A run that comes back to its start is a loop, walked once around.
+    if (stroke.points.size() >= 3 && stroke.points.front() == stroke.points.back()) {
+      stroke.points.pop_back();
+      stroke.closed = true;
+    }
+    r->drawing.push_back(std::move(stroke));
+    stroke = {};
+  };
+  bool allLit = true;
+  for (int i = 0; i < count; ++i) {
+    const qsizetype rec = at + qsizetype(i) * size;
+    if (byteAt(b, rec + statusAt) & kBlanked) {
+      allLit = false;
+      finish();
+      continue;
+    }
+    stroke.points.push_back(toField(s16At(b, rec), s16At(b, rec + 2)));
+  }
+  finish();
+
+  const qsizetype last = at + qsizetype(kClosedRecords - 1) * size;
+  if (count == kClosedRecords && allLit && u16At(b, at) == u16At(b, last) &&
+      u16At(b, at + 2) == u16At(b, last + 2)) {
+    r->exact = true;
+    for (int i = 0; i < model::kPointCount; ++i) {
+      const qsizetype rec = at + qsizetype(i) * size;
+      const QPointF p = toField(s16At(b, rec), s16At(b, rec + 2));
+      r->x[i] = roundToField(p.x());
+      r->y[i] = roundToField(p.y());
+    }
+  }
+}
+
+}  // namespace
+
+bool isWritableFormat(int format) { return format == 0 || format == 1 || format == 4 || format == 5; }
+
+FrameResult readFrame(QByteArrayView b, int frame) {
+  FrameResult r;
+  auto fail = [&r](const QString& reason) {
+    r.error = reason;
+    r.drawing.clear();
+    return r;
+  };
+  if (frame < 1) return fail(QStringLiteral("кадры нумеруются с 1, кадра %1 нет").arg(frame));
+  if (b.isEmpty()) return fail(QStringLiteral("файл пуст"));
+  bool found = false;
+  qsizetype at = 0;
+  while (at < b.size()) {
+    if (b.size() - at < 4 || std::memcmp(b.data() + at, "ILDA", 4) != 0)
+      return fail(at == 0 ? QStringLiteral("это не файл ILDA: в начале нет подписи «ILDA»")
+                          : QStringLiteral("на байте %1 нет подписи «ILDA»: файл повреждён").arg(at));
+    if (b.size() - at < kHeaderSize)
+      return fail(QStringLiteral("заголовок раздела на байте %1 обрезан: файл кончается раньше").arg(at));
+    const int format = byteAt(b, at + kFormatAt);
+    const int count = u16At(b, at + kCountAt);
+    if (count == 0) break;  // the end section
+    const int size = recordSize(format);
+    if (size == 0)
+      return fail(QStringLiteral("неизвестный код формата %1 в разделе на байте %2").arg(format).arg(at));
+    const qsizetype records = at + kHeaderSize;
+    const qsizetype room = (b.size() - records) / size;
+    if (count > room)
+      return fail(QStringLiteral("раздел на байте %1 обещает %2 записей, а в файле их место только для %3")
+                      .arg(at)
+                      .arg(count)
+                      .arg(room));
+    if (format != kPaletteFormat && ++r.frameCount == frame) {
+      decodeFrame(b, records, count, format, &r);
+      found = true;
+    }
+    at = records + qsizetype(count) * size;
+  }
+  if (r.frameCount == 0) return fail(QStringLiteral("в файле нет ни одного кадра"));
+  if (!found) return fail(QStringLiteral("кадра %1 нет, кадров в файле: %2").arg(frame).arg(r.frameCount));
+  if (r.drawing.empty()) return fail(QStringLiteral("в кадре %1 нет ни одной светящейся точки").arg(frame));
+  r.ok = true;
+  return r;
+}
+
+QByteArray writeFigure(const model::PointArray& x, const model::PointArray& y, const QString& name,
+                       int format) {
+  const int size = recordSize(format);
+  QByteArray out;
+  out.reserve(2 * kHeaderSize + kClosedRecords * size);
+  putHeader(out, format, frameName(name), kClosedRecords, 0, 1);
+  for (int k = 0; k < kClosedRecords; ++k) {
+    const int i = k % model::kPointCount;
+    putU16(out, std::clamp((x[i] - model::kCentre) * 256, -32768, 32767));
+    putU16(out, std::clamp((model::kCentre - y[i]) * 256, -32768, 32767));
+    if (is3D(format)) putU16(out, 0);
+    out.append(static_cast<char>(k == kClosedRecords - 1 ? kLastPoint : 0));
+    if (format == 0 || format == 1) {
+      out.append(static_cast<char>(kWhiteIndex));
+    } else {
+      out.append(3, static_cast<char>(0xFF));  // blue, green, red
+    }
+  }
+  putHeader(out, format, {}, 0, 1, 1);
+  return out;
+}
+
+}  // namespace laserpic::shapes::ilda

@@ -1,0 +1,47 @@
+#pragma once
+
+// ILDA laser show files: one frame in, one figure out. Bytes only; the file
+// system is figure_files' business.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include "model/figure_model.h"
+#include "shapes/drawing.h"
+
+namespace laserpic::shapes::ilda {
+
+// 2D true colour: what every current player reads.
+inline constexpr int kDefaultFormat = 5;
+
+// The frame formats we write: 0 (3D indexed), 1 (2D indexed), 4 (3D true
+// colour) and 5 (2D true colour).
+bool isWritableFormat(int format);
+
+struct FrameResult {
+  bool ok = false;
+  QString error;  // in Russian, one line, when !ok
+  int frameCount = 0;
+  // The frame in field units (Y down), one stroke per run of lit points.
+  Drawing drawing;
+  // Set when the frame is a closed path of 256 points as we write it (257
+  // records, all lit, the last repeating the first): then x and y hold those
+  // points exactly, so that a round trip through ILDA changes nothing.
+  bool exact = false;
+  model::PointArray x{};
+  model::PointArray y{};
+};
+
+// Reads frame `frame` (counting from 1) of an ILDA file. Formats 0, 1, 4
+// and 5 are frames, palettes (2) are skipped, and a section of 0 records
+// ends the file. The whole section structure is checked, whichever frame is
+// chosen; only the chosen frame's points are kept.
+FrameResult readFrame(QByteArrayView bytes, int frame);
+
+// One frame holding the closed figure (its 256 points, then the first point
+// again, all lit and white) and the end section. `name` becomes the frame
+// name, cut or padded with blanks to 8 characters. `format` must be writable.
+QByteArray writeFigure(const model::PointArray& x, const model::PointArray& y, const QString& name,
+                       int format = kDefaultFormat);
+
+}  // namespace laserpic::shapes::ilda

@@ -1,0 +1,277 @@
+#include "svg.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSvgRenderer>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+
+namespace laserpic::shapes::svg {
+namespace {
+
+// Real drawings nest groups a few dozen deep; the renderer recurses once
+// per level.
+constexpr int kMostDepth = 256;
+// Characters that entity references may add to the document, all told.
+constexpr qsizetype kMostExpansion = 1024 * 1024;
+// Points after flattening: far more than a 256-point figure can show, and
+// few enough for the fitter to stay quick.
+constexpr qsizetype kMostPoints = 200000;
+// A linked picture file larger than this is not read.
+constexpr qint64 kMostLinkedBytes = 64 * 1024 * 1024;
+// The drawing is rendered with its longer side this long, so that curves
+// flatten finely enough for the 251 units of a fitted figure.
+constexpr double kRenderSide = 1000.0;
+
+// How many characters the references to the declared entities add, counted
+// on the raw text before any of them is expanded. Nested references are not
+// counted: the caller refuses them first.
+qsizetype expansionOf(const QByteArray& bytes, const QHash<QByteArray, qsizetype>& lengths) {
+  constexpr qsizetype kLongestName = 256;
+  qsizetype total = 0;
+  for (qsizetype at = bytes.indexOf('&'); at >= 0; at = bytes.indexOf('&', at + 1)) {
+    const qsizetype end = bytes.indexOf(';', at + 1);
+    if (end < 0) break;
+    if (end - at - 1 > kLongestName) continue;
+    total += lengths.value(bytes.mid(at + 1, end - at - 1), 0);
+    if (total > kMostExpansion) break;
+  }
+  return total;
+}
+
+// The renderer reads the picture files that <image> links to. Linked
+// pictures count for nothing here, but reading a pipe or a device would
+// hang or never end; only plain, non-empty files of sensible size pass.
+QString checkLinkedImage(const QXmlStreamAttributes& attributes) {
+  QStringView href = attributes.value(QStringLiteral("http://www.w3.org/1999/xlink"), QStringLiteral("href"));
+  if (href.isEmpty()) href = attributes.value(QStringLiteral("href"));
+  if (href.isEmpty() || href.startsWith(u"data:")) return {};
+  QString path = href.toString();
+  if (path.startsWith(QLatin1String("file://"))) path = path.mid(7);
+  const QFileInfo info(path);
+  if (!info.exists()) return {};  // the renderer skips it
+  if (!info.isFile() || info.size() == 0 || info.size() > kMostLinkedBytes)
+    return QStringLiteral("рисунок ссылается на «%1», а это не файл картинки").arg(href);
+  return {};
+}
+
+// Reads the document once without rendering it: the renderer's parser would
+// expand entities and build nodes for every level before we could stop it.
+QString prescan(const QByteArray& bytes) {
+  QXmlStreamReader reader(bytes);
+  int depth = 0;
+  while (!reader.atEnd()) {
+    switch (reader.readNext()) {
+      case QXmlStreamReader::DTD: {
+        QHash<QByteArray, qsizetype> lengths;
+        for (const QXmlStreamEntityDeclaration& e : reader.entityDeclarations()) {
+          const QStringView value = e.value();
+          if (value.contains(u'&') || value.contains(u'%'))
+            return QStringLiteral("сущность «%1» ссылается на другие сущности: такие файлы не открываются")
+                .arg(e.name());
+          lengths.insert(e.name().toUtf8(), value.size());
+        }
+        // References are counted in the raw bytes, which only works for
+        // encodings that keep ASCII as it is.
+        if (!lengths.isEmpty() && bytes.contains('\0'))
+          return QStringLiteral("сущности в файле не в кодировке UTF-8 не поддерживаются");
+        if (!lengths.isEmpty() && expansionOf(bytes, lengths) > kMostExpansion)
+          return QStringLiteral("сущности раскрываются больше чем в %1 символов").arg(kMostExpansion);
+        break;
+      }
+      case QXmlStreamReader::StartElement: {
+        if (++depth > kMostDepth) return QStringLiteral("элементы вложены глубже %1 уровней").arg(kMostDepth);
+        if (reader.name() != QLatin1String("image")) break;
+        const QString linked = checkLinkedImage(reader.attributes());
+        if (!linked.isEmpty()) return linked;
+        break;
+      }
+      case QXmlStreamReader::EndElement:
+        --depth;
+        break;
+      default:
+        break;
+    }
+  }
+  if (reader.hasError())
+    return QStringLiteral("файл повреждён (строка %1, столбец %2): %3")
+        .arg(reader.lineNumber())
+        .arg(reader.columnNumber())
+        .arg(reader.errorString());
+  return {};
+}
+
+bool visible(const QBrush& b) {
+  return b.style() != Qt::NoBrush && !(b.style() == Qt::SolidPattern && b.color().alpha() == 0);
+}
+
+// A paint engine that keeps the outline of everything drawn, in device
+// coordinates, and paints nothing.
+class Recorder final : public QPaintEngine {
+ public:
+  Recorder() : QPaintEngine(QPaintEngine::AllFeatures) {}
+
+  Drawing drawing;
+  bool overflow = false;
+
+  bool begin(QPaintDevice*) override { return true; }
+  bool end() override { return true; }
+  Type type() const override { return QPaintEngine::User; }
+
+  void updateState(const QPaintEngineState& state) override {
+    const QPaintEngine::DirtyFlags dirty = state.state();
+    if (dirty & DirtyTransform) mTransform = state.transform();
+    if (dirty & DirtyPen) mStroked = state.pen().style() != Qt::NoPen && visible(state.pen().brush());
+    if (dirty & DirtyBrush) mFilled = visible(state.brush());
+    if (dirty & DirtyOpacity) mOpaque = state.opacity() > 0;
+  }
+
+  void drawPath(const QPainterPath& path) override {
+    if (!shows()) return;
+    for (QPolygonF poly : path.toSubpathPolygons(mTransform)) {
+      bool closed = mFilled;  // a fill has an outline, closed or not in the source
+      if (poly.size() > 2 && poly.first() == poly.last()) {
+        poly.removeLast();
+        closed = true;
+      }
+      add(poly, closed);
+    }
+  }
+  void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override {
+    const bool line = mode == PolylineMode;
+    if (line ? !(mStroked && mOpaque) : !shows()) return;
+    QPolygonF poly;
+    poly.reserve(count);
+    for (int i = 0; i < count; ++i) poly << mTransform.map(points[i]);
+    add(poly, !line);
+  }
+  void drawRects(const QRectF* rects, int count) override {
+    for (int i = 0; i < count; ++i) {
+      QPainterPath p;
+      p.addRect(rects[i]);
+      drawPath(p);
+    }
+  }
+  void drawEllipse(const QRectF& rect) override {
+    QPainterPath p;
+    p.addEllipse(rect);
+    drawPath(p);
+  }
+  void drawLines(const QLineF* lines, int count) override {
+    if (!(mStroked && mOpaque)) return;
+    for (int i = 0; i < count; ++i)
+      add(QPolygonF{mTransform.map(lines[i].p1()), mTransform.map(lines[i].p2())}, false);
+  }
+  void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+  void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+  void drawPoints(const QPointF*, int) override {}
+
+ private:
+  bool shows() const { return mOpaque && (mStroked || mFilled); }
+
+  void add(const QPolygonF& poly, bool closed) {
+    if (poly.isEmpty() || overflow) return;
+    mPoints += poly.size();
+    if (mPoints > kMostPoints) {
+      overflow = true;
+      return;
+    }
+    Stroke s{std::vector<QPointF>(poly.begin(), poly.end()), closed};
+    // A filled polyline comes as its fill and then its line: one shape.
+    if (!drawing.empty() && drawing.back().points == s.points) {
+      drawing.back().closed = drawing.back().closed || closed;
+      return;
+    }
+    drawing.push_back(std::move(s));
+  }
+
+  QTransform mTransform;
+  bool mStroked = true;
+  bool mFilled = false;
+  bool mOpaque = true;
+  qsizetype mPoints = 0;
+};
+
+class RecordingDevice final : public QPaintDevice {
+ public:
+  QPaintEngine* paintEngine() const override { return &mEngine; }
+  Recorder& recorder() { return mEngine; }
+
+ protected:
+  int metric(PaintDeviceMetric metric) const override {
+    switch (metric) {
+      case PdmWidth:
+      case PdmHeight:
+      case PdmWidthMM:
+      case PdmHeightMM:
+        return static_cast<int>(kRenderSide);
+      case PdmDpiX:
+      case PdmDpiY:
+      case PdmPhysicalDpiX:
+      case PdmPhysicalDpiY:
+        return 96;
+      case PdmDepth:
+        return 32;
+      case PdmNumColors:
+        return 0x7FFFFFFF;
+      case PdmDevicePixelRatio:
+        return 1;
+      case PdmDevicePixelRatioScaled:
+        return static_cast<int>(devicePixelRatioFScale());
+    }
+    return 0;
+  }
+
+ private:
+  mutable Recorder mEngine;
+};
+
+}  // namespace
+
+DrawingResult readDrawing(const QByteArray& bytes) {
+  DrawingResult r;
+  if (bytes.size() > kMostBytes) {
+    r.error = QStringLiteral("файл больше %1 МБ").arg(kMostBytes / (1024 * 1024));
+    return r;
+  }
+  r.error = prescan(bytes);
+  if (!r.error.isEmpty()) return r;
+  QSvgRenderer renderer(bytes);
+  if (!renderer.isValid()) {
+    r.error = QStringLiteral("файл не читается как рисунок SVG");
+    return r;
+  }
+  // The whole view box, its proportions kept.
+  QRectF box = renderer.viewBoxF();
+  if (box.isEmpty()) box = QRectF(QPointF(0, 0), QSizeF(renderer.defaultSize()));
+  QRectF target(0, 0, kRenderSide, kRenderSide);
+  if (!box.isEmpty()) {
+    const double scale = kRenderSide / std::max(box.width(), box.height());
+    target.setSize(box.size() * scale);
+  }
+  RecordingDevice device;
+  {
+    QPainter painter(&device);
+    renderer.render(&painter, target);
+  }
+  Recorder& recorder = device.recorder();
+  if (recorder.overflow) {
+    r.error = QStringLiteral("в рисунке больше %1 точек: он слишком сложен").arg(kMostPoints);
+    return r;
+  }
+  if (recorder.drawing.empty()) {
+    r.error = QStringLiteral("в рисунке нет ни одной фигуры");
+    return r;
+  }
+  r.drawing = std::move(recorder.drawing);
+  r.ok = true;
+  r.error.clear();
+  return r;
+}
+
+}  // namespace laserpic::shapes::svg

@@ -1,0 +1,30 @@
+#pragma once
+
+// SVG drawings: the outlines of every shape the renderer draws. Bytes only;
+// the file system is figure_files' business.
+#include <QByteArray>
+#include <QString>
+
+#include "shapes/drawing.h"
+
+namespace laserpic::shapes::svg {
+
+// Larger files are refused before parsing: a picture for a 256-point figure
+// is nowhere near this.
+inline constexpr qsizetype kMostBytes = 16 * 1024 * 1024;
+
+struct DrawingResult {
+  bool ok = false;
+  QString error;    // in Russian, one line, when !ok
+  Drawing drawing;  // Y down, in the renderer's units
+};
+
+// Renders the SVG and collects what it draws: paths, lines, polylines,
+// polygons, rects, circles and ellipses, with their transforms applied and
+// curves flattened. A filled shape gives its outline, as a stroked one does.
+// Refuses, with a message, files that are not well-formed, that declare
+// entities which expand too far or nest elements too deep, and files that
+// draw nothing. Needs a QGuiApplication.
+DrawingResult readDrawing(const QByteArray& bytes);
+
+}  // namespace laserpic::shapes::svg

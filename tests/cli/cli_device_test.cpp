@@ -1,0 +1,197 @@
+// laserpic-cli upload, program, mode and ports against the two device
+// windows: the same picture and settings must put the same bytes on the line.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "link/frames.h"
+#include "link/pty_pair.h"
+#include "model/picture_file.h"
+#include "support/scripted_prompts.h"
+#include "ui/prog_form.h"
+#include "ui/radio_group_box.h"
+#include "ui/txcom_form.h"
+
+using namespace laserpic;
+using linktest::PtyPair;
+using linktest::ScopedEnv;
+
+namespace {
+
+struct Outcome {
+  int exitCode = -1;
+  QString out;
+  QString err;
+};
+
+Outcome cli(const QStringList& args, const QStringList& extraEnv = {}) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const QString& e : extraEnv)
+    env.insert(e.section(QLatin1Char('='), 0, 0), e.section(QLatin1Char('='), 1));
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral(LASERPIC_CLI), args);
+  EXPECT_TRUE(p.waitForFinished(60000));
+  return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+          QString::fromUtf8(p.readAllStandardError())};
+}
+
+// A figure whose points all differ, so that any reordering shows.
+void fillFigure(model::FigureModel& m) {
+  for (int i = 0; i < model::kPointCount; ++i) {
+    m.PicX[i] = static_cast<std::uint8_t>(i);
+    m.PicY[i] = static_cast<std::uint8_t>((i * 7) % 256);
+  }
+}
+
+class CliDeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(windowLine.ok() && cliLine.ok());
+    fillFigure(model);
+    picture = dir.filePath(QStringLiteral("star01.fgr"));
+    ASSERT_TRUE(model::savePictureFile(model, picture).ok());
+  }
+
+  QTemporaryDir dir;
+  fakes::ScriptedPrompts prompts;
+  PtyPair windowLine;
+  PtyPair cliLine;
+  ScopedEnv com2{"LASERPIC_COM2", windowLine.slaveName()};
+  model::FigureModel model;
+  QString picture;
+};
+
+TEST_F(CliDeviceTest, UploadSendsWhatTheUploadWindowSends) {
+  ui::TTxComForm form{model};
+  auto* name = form.findChild<QLineEdit*>(QStringLiteral("EditNameFile"));
+  auto* invertX = form.findChild<QCheckBox*>(QStringLiteral("CheckBoxInvX"));
+  auto* invertY = form.findChild<QCheckBox*>(QStringLiteral("CheckBoxInvY"));
+  auto* start = form.findChild<QPushButton*>(QStringLiteral("SpeedButtonBegTx"));
+  ASSERT_TRUE(name && invertX && invertY && start);
+
+  const struct {
+    const char* label;
+    QStringList options;
+    QString windowName;  // what the window shows after opening the file, or what was typed
+    bool invertX, invertY;
+  } cases[] = {
+      {"as the window starts", {}, QStringLiteral("star01"), true, true},
+      {"own name, X kept", {"--name", "Laser", "--no-invert-x"}, QStringLiteral("Laser"), false, true},
+      {"neither inverted", {"--no-invert-x", "--no-invert-y"}, QStringLiteral("star01"), false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    model.PicName = model::pictureNameFromPath(picture);
+    form.show();
+    form.FormActivate();
+    name->setText(c.windowName);
+    invertX->setChecked(c.invertX);
+    invertY->setChecked(c.invertY);
+    QTest::mouseClick(start, Qt::LeftButton);
+    const QByteArray fromWindow = windowLine.read(link::kUploadSize);
+    ASSERT_EQ(fromWindow.size(), link::kUploadSize);
+
+    const Outcome r = cli(QStringList{"upload", picture, "--port", cliLine.slaveName()} + c.options);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(cliLine.read(link::kUploadSize).toHex(), fromWindow.toHex());
+    // The log the window shows, ending in the count that went out.
+    EXPECT_TRUE(r.out.contains(QStringLiteral("всего отправлено 533 байт"))) << r.out.toStdString();
+  }
+}
+
+TEST_F(CliDeviceTest, ProgramAndModeSendWhatTheProgramWindowSends) {
+  ui::TProgForm form;
+  auto* ports = form.findChild<ui::RadioGroupBox*>(QStringLiteral("RadioGroupTx"));
+  ASSERT_TRUE(ports);
+  ports->setItemIndex(1);
+  const struct {
+    const char* button;
+    QStringList args;
+  } cases[] = {
+      {"SpeedButton1", {"program", "1"}},      {"SpeedButton8", {"program", "8"}},
+      {"SpeedButtonHand", {"mode", "hand"}},   {"SpeedButtonAvto", {"mode", "auto"}},
+      {"SpeedButtonSound", {"mode", "sound"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    auto* button = form.findChild<QToolButton*>(QString::fromLatin1(c.button));
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    const QByteArray fromWindow = windowLine.read(link::kCommandFrameSize);
+    ASSERT_EQ(fromWindow.size(), link::kCommandFrameSize);
+
+    // com2 maps to the same device as the window's "Com2".
+    const Outcome r = cli(c.args + QStringList{"--port", "COM2"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(windowLine.read(link::kCommandFrameSize).toHex(), fromWindow.toHex());
+    std::optional<termios> settings = windowLine.lineSettings();
+    ASSERT_TRUE(settings);
+  }
+}
+
+TEST_F(CliDeviceTest, FailuresSayHowManyBytesWentOutAndExitWith1) {
+  // A port that is not there sends nothing.
+  const Outcome missing = cli({"upload", picture, "--port", "/dev/laserpic-no-such-port"});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_TRUE(missing.err.contains(QStringLiteral("Не могу открыть порт"))) << missing.err.toStdString();
+  EXPECT_EQ(missing.err.count(QLatin1Char('\n')), 1);
+
+  const struct {
+    const char* line;
+    int most;  // bytes that can have gone out
+  } cases[] = {
+      {"drain", link::kUploadSize},  // the adapter goes away while the bytes are on their way
+      {"write", 100},                // the line takes 100 bytes, then no more
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const Outcome r = cli({"upload", picture, "--port", cliLine.slaveName()},
+                          {QStringLiteral("LD_PRELOAD=" LASERPIC_FAILING_LINE_SHIM),
+                           QStringLiteral("LASERPIC_TEST_LINE=") + QLatin1String(c.line),
+                           QStringLiteral("ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0")});
+    EXPECT_EQ(r.exitCode, 1);
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("отправлено (\\d+) байт из 533")).match(r.err);
+    ASSERT_TRUE(m.hasMatch()) << r.err.toStdString();
+    EXPECT_LE(m.captured(1).toInt(), c.most);
+    EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1);
+    // The log's last line gives the same count.
+    EXPECT_TRUE(r.out.contains(QStringLiteral("всего отправлено %1 байт").arg(m.captured(1))))
+        << r.out.toStdString();
+    cliLine.read(link::kUploadSize, 200);
+  }
+}
+
+TEST_F(CliDeviceTest, WrongCommandLinesExitWith2AndSendNothing) {
+  const QList<QStringList> lines = {
+      {"upload", picture},                              // no port
+      {"upload", "--port", cliLine.slaveName()},        // no picture
+      {"upload", "picture.png", "--port", "com1"},      // not a figure file
+      {"program", "9", "--port", cliLine.slaveName()},  // no such program
+      {"program", "two", "--port", cliLine.slaveName()},
+      {"mode", "loud", "--port", cliLine.slaveName()},
+      {"ports", "extra"},
+  };
+  for (const QStringList& args : lines) {
+    SCOPED_TRACE(args.join(' ').toStdString());
+    EXPECT_EQ(cli(args).exitCode, 2);
+  }
+  EXPECT_TRUE(cliLine.read(1, 100, 0).isEmpty());
+}
+
+TEST_F(CliDeviceTest, PortsListsOnePortALine) {
+  const Outcome r = cli({"ports"});
+  EXPECT_EQ(r.exitCode, 0);
+  for (const QString& line : r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    EXPECT_TRUE(line.startsWith(QLatin1Char('/')) && line.contains(QLatin1Char('\t'))) << line.toStdString();
+}
+
+}  // namespace

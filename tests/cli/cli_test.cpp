@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "shapes/ilda_fixtures.h"
+#include "support/temp_files.h"
+
+using namespace laserpic;
+using namespace laserpic::shapestest;
+
+namespace {
+
+struct Outcome {
+  int exitCode = -1;
+  QString out;
+  QString err;
+};
+
+Outcome runProgram(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  EXPECT_TRUE(p.waitForFinished(-1)) << program.toStdString();
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+          QString::fromUtf8(p.readAllStandardError())};
+}
+
+Outcome cli(const QStringList& args) { return runProgram(QStringLiteral(LASERPIC_CLI), args); }
+
+// A picture with point i at (i, 50) and 127 in every spare byte, as the
+// editor saves a fresh one.
+QByteArray linePicture() {
+  QByteArray b(2048, char(127));
+  for (int i = 0; i < 256; ++i) {
+    b[i] = char(i);
+    b[1024 + i] = char(50);
+  }
+  return b;
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  QString write(const QString& name, const QByteArray& bytes) {
+    return fakes::writeTestFile(mDir, name, bytes);
+  }
+  QString path(const QString& name) const { return mDir.filePath(name); }
+  QStringList files() const { return QDir(mDir.path()).entryList(QDir::Files, QDir::Name); }
+
+  QTemporaryDir mDir;
+};
+
+TEST_F(CliTest, HelpVersionAndUnknownCommands) {
+  const struct {
+    QStringList args;
+    int exitCode;
+    const char* printed;
+  } cases[] = {
+      {{}, 2, "Использование"},
+      {{"--help"}, 0, "laserpic-cli info PICTURE"},
+      {{"--version"}, 0, "laserpic-cli 1."},
+      {{"convert", "--help"}, 0, "считая с 1"},
+      {{"info", "-h"}, 0, "PICTURE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const Outcome r = cli(c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    EXPECT_TRUE(r.out.contains(QString::fromUtf8(c.printed))) << r.out.toStdString();
+  }
+  const Outcome unknown = cli({"frobnicate"});
+  EXPECT_EQ(unknown.exitCode, 2);
+  EXPECT_TRUE(unknown.err.contains("frobnicate"));
+}
+
+TEST_F(CliTest, UsageErrorsExitWith2AndWriteNothing) {
+  const QString fgr = write("in.fgr", linePicture());
+  const QString ild = write("in.ild", ildaFrame(5, {fieldPoint(1, 1)}));
+  const QString out = path("out.fgr");
+  const QString outIld = path("out.ild");
+  const QStringList cases[] = {
+      {"convert", fgr},
+      {"convert", fgr, out, "extra"},
+      {"convert", write("in.txt", "x"), out},
+      {"convert", fgr, path("out.svg")},
+      {"convert", fgr, outIld, "--frame", "1"},
+      {"convert", ild, out, "--frame", "0"},
+      {"convert", ild, out, "--frame", "one"},
+      {"convert", ild, out, "--frame"},
+      {"convert", fgr, out, "--fit"},
+      {"convert", fgr, outIld, "--ilda-format", "3"},
+      {"convert", fgr, out, "--ilda-format", "5"},
+      {"convert", fgr, out, "--bogus"},
+      {"info"},
+      {"info", fgr, ild},
+      {"info", path("notes.txt")},
+  };
+  for (const QStringList& args : cases) {
+    SCOPED_TRACE(args.join(' ').toStdString());
+    const Outcome r = cli(args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains("Использование: laserpic-cli " + args[0])) << r.err.toStdString();
+  }
+  EXPECT_EQ(files(), (QStringList{"in.fgr", "in.ild", "in.txt"}));
+}
+
+TEST_F(CliTest, FailuresSayOneLineAndLeaveTheOutputAlone) {
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    QStringList options;
+  } cases[] = {
+      {"missing.fgr", {}, {}},
+      {"short.fgr", QByteArray(100, 'x'), {}},
+      {"wrong.ild", "not an ILDA file at all, just words", {}},
+      {"one.ild", ildaFrame(5, {fieldPoint(1, 1)}) + ildaEnd(), {"--frame", "3"}},
+      {"dark.ild", ildaFrame(5, {fieldPoint(1, 1, true)}), {}},
+      {"broken.svg", "<svg xmlns='http://www.w3.org/2000/svg'><rect", {}},
+      {"empty.svg", "<svg xmlns='http://www.w3.org/2000/svg'/>", {}},
+  };
+  for (const auto& c : cases) {
+    for (const bool outputExists : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (outputExists ? ", output exists" : ", no output"));
+      QTemporaryDir dir;
+      const QString input = dir.filePath(c.name);
+      if (!c.bytes.isNull()) fakes::writeTestFile(dir, c.name, c.bytes);
+      const QString output = dir.filePath("out.ild");
+      if (outputExists) fakes::writeTestFile(dir, "out.ild", "old bytes");
+
+      const Outcome r = cli(QStringList{"convert", input, output} << c.options);
+      EXPECT_EQ(r.exitCode, 1);
+      EXPECT_TRUE(r.err.startsWith("laserpic-cli: " + QDir::toNativeSeparators(input) + ": "))
+          << r.err.toStdString();
+      EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+      EXPECT_EQ(QFile::exists(output), outputExists);
+      if (outputExists) {
+        EXPECT_EQ(fakes::readTestFile(output), "old bytes");
+      }
+    }
+  }
+}
+
+TEST_F(CliTest, AWriteThatFailsHalfwayLeavesTheOldFile) {
+  const QString input = write("in.fgr", linePicture());
+  const QString output = write("out.ild", "old bytes");
+  // The ILDA file is 2,120 bytes; the file size limit lets 1,024 through.
+  const Outcome r = runProgram("bash", {"-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\"", LASERPIC_CLI,
+                                        "convert", input, output});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(r.err.startsWith("laserpic-cli: " + QDir::toNativeSeparators(output) + ": "))
+      << r.err.toStdString();
+  EXPECT_EQ(r.err.count('\n'), 1);
+  EXPECT_EQ(fakes::readTestFile(output), "old bytes");
+  EXPECT_EQ(files(), (QStringList{"in.fgr", "out.ild"}));  // no temporary file left behind
+
+  const Outcome missingFolder = cli({"convert", input, path("no/such/folder/out.fgr")});
+  EXPECT_EQ(missingFolder.exitCode, 1);
+  EXPECT_TRUE(missingFolder.err.contains("out.fgr"));
+}
+
+TEST_F(CliTest, ConvertsBetweenEveryKind) {
+  const QByteArray picture = linePicture();
+  const QString fgr = write("line.fgr", picture);
+  for (const QString format : {"0", "1", "4", "5"}) {
+    SCOPED_TRACE(format.toStdString());
+    ASSERT_EQ(cli({"convert", fgr, path("LINE.ILD"), "--ilda-format", format}).exitCode, 0);
+    ASSERT_EQ(cli({"convert", path("LINE.ILD"), path("back.fgr")}).exitCode, 0);
+    EXPECT_EQ(fakes::readTestFile(path("back.fgr")), picture);
+  }
+  // The ILDA frame is named after the input.
+  EXPECT_EQ(fakes::readTestFile(path("LINE.ILD")).mid(8, 8), "line    ");
+
+  // Picture to picture keeps the spare stretches.
+  QByteArray spare = picture;
+  spare[300] = 'S';
+  const QString withSpare = write("spare.fgr", spare);
+  ASSERT_EQ(cli({"convert", withSpare, path("copy.fgr")}).exitCode, 0);
+  EXPECT_EQ(fakes::readTestFile(path("copy.fgr")), spare);
+
+  const QString svg = write("box.svg",
+                            "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'>"
+                            "<rect x='2' y='2' width='6' height='6'/></svg>");
+  ASSERT_EQ(cli({"convert", svg, path("box.fgr")}).exitCode, 0);
+  EXPECT_EQ(fakes::readTestFile(path("box.fgr")).size(), 2048);
+
+  // A kept ILDA frame and a fitted one.
+  const QString small = write("small.ild", ildaFrame(5, {fieldPoint(100, 120), fieldPoint(150, 120)}));
+  ASSERT_EQ(cli({"convert", small, path("kept.fgr")}).exitCode, 0);
+  ASSERT_EQ(cli({"convert", small, path("fitted.fgr"), "--fit"}).exitCode, 0);
+  EXPECT_EQ(std::uint8_t(fakes::readTestFile(path("kept.fgr"))[0]), 100);
+  EXPECT_EQ(std::uint8_t(fakes::readTestFile(path("fitted.fgr"))[0]), 2);
+}
+
+TEST_F(CliTest, InfoPrintsOneValuePerLine) {
+  const QString fgr = write("line.fgr", linePicture());
+  const Outcome r = cli({"info", fgr});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+  // 255 steps of 1 along the line, and one of 255 back to the start.
+  const QStringList expected = {"файл: " + QDir::toNativeSeparators(fgr),
+                                "точек: 256",
+                                "x: 0..255",
+                                "y: 50..50",
+                                "длина пути: 510.00",
+                                "самый длинный шаг: 255.00",
+                                ""};
+  EXPECT_EQ(r.out.split('\n'), expected);
+
+  const Outcome missing = cli({"info", path("missing.ild")});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.err.count('\n'), 1);
+}
+
+}  // namespace
