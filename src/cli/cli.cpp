@@ -17,6 +17,10 @@ int usageError(const Command& command, const QString& message) {
   return kExitUsage;
 }
 
+void warn(const QString& message) {
+  std::fprintf(stderr, "laserpic-cli: предупреждение: %s\n", message.toUtf8().constData());
+}
+
 void say(const QString& line) {
   std::fputs(line.toUtf8().constData(), stdout);
   std::fputc('\n', stdout);

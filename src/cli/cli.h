@@ -29,6 +29,9 @@ const QList<Command>& commands();
 int fail(const QString& message);
 int usageError(const Command& command, const QString& message);
 
+// One line on stderr about a result that was made all the same.
+void warn(const QString& message);
+
 // Prints a line on stdout.
 void say(const QString& line);
 

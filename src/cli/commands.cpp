@@ -6,8 +6,8 @@
 namespace laserpic::cli {
 
 const QList<Command>& commands() {
-  static const QList<Command> table = {convertCommand(), infoCommand(), uploadCommand(),
-                                       programCommand(), modeCommand(), portsCommand()};
+  static const QList<Command> table = {convertCommand(), infoCommand(),  uploadCommand(), programCommand(),
+                                       modeCommand(),    portsCommand(), textCommand(),   traceCommand()};
   return table;
 }
 

@@ -11,5 +11,7 @@ Command uploadCommand();
 Command programCommand();
 Command modeCommand();
 Command portsCommand();
+Command textCommand();
+Command traceCommand();
 
 }  // namespace laserpic::cli

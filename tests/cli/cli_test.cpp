@@ -2,33 +2,17 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
+#include "cli/run_cli.h"
 #include "shapes/ilda_fixtures.h"
 #include "support/temp_files.h"
 
 using namespace laserpic;
 using namespace laserpic::shapestest;
+using namespace laserpic::clitest;
 
 namespace {
-
-struct Outcome {
-  int exitCode = -1;
-  QString out;
-  QString err;
-};
-
-Outcome runProgram(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  EXPECT_TRUE(p.waitForFinished(-1)) << program.toStdString();
-  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-  return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-          QString::fromUtf8(p.readAllStandardError())};
-}
-
-Outcome cli(const QStringList& args) { return runProgram(QStringLiteral(LASERPIC_CLI), args); }
 
 // A picture with point i at (i, 50) and 127 in every spare byte, as the
 // editor saves a fresh one.

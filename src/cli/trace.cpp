@@ -1,0 +1,64 @@
+// laserpic-cli trace: the outlines of a picture as a figure file.
+#include <QDir>
+
+#include "commands.h"
+#include "decoder/decoder_client.h"
+#include "model/picture_file.h"
+#include "shapes/figure_files.h"
+#include "shapes/fitter.h"
+#include "shapes/trace.h"
+
+namespace laserpic::cli {
+namespace {
+
+int runTrace(const QStringList& args) {
+  const Command self = traceCommand();
+  const ParsedArgs parsed = parseArgs(args, {QStringLiteral("--threshold")}, {QStringLiteral("--invert")});
+  if (!parsed.error.isEmpty()) return usageError(self, parsed.error);
+  if (parsed.positional.size() != 2)
+    return usageError(self, QStringLiteral("нужны картинка и файл, куда записать обводку"));
+  const QString& input = parsed.positional[0];
+  const QString& output = parsed.positional[1];
+  const shapes::FigureFileType to = shapes::figureFileType(output);
+  if (to != shapes::FigureFileType::Picture && to != shapes::FigureFileType::Ilda)
+    return usageError(self, QStringLiteral("%1: записываются только .fgr и .ild").arg(output));
+
+  shapes::TraceOptions options;
+  options.invert = parsed.has(QStringLiteral("--invert"));
+  if (parsed.has(QStringLiteral("--threshold"))) {
+    const QString value = parsed.value(QStringLiteral("--threshold"));
+    bool number = false;
+    options.threshold = value.toInt(&number);
+    if (!number || options.threshold < 0 || options.threshold > 255)
+      return usageError(self, QStringLiteral("--threshold: нужно число от 0 до 255, а не «%1»").arg(value));
+  }
+
+  // Failures name the picture, as every other subcommand names its input.
+  const QString where = QDir::toNativeSeparators(input);
+  // Larger pictures would only be scaled down again before tracing.
+  const decoder::PictureResult picture = decoder::decodePicture(input, shapes::kTraceLargestSide);
+  if (!picture.ok()) return fail(QStringLiteral("%1: %2").arg(where, picture.reason));
+  const shapes::TraceResult traced = shapes::traceImage(picture.image, options);
+  if (!traced.ok) return fail(QStringLiteral("%1: %2").arg(where, traced.error));
+  const shapes::FitResult fit = shapes::fitDrawing(traced.drawing, shapes::Placement::Fit);
+  if (!fit.ok) return fail(QStringLiteral("%1: %2").arg(where, fit.error));
+  const shapes::ExportResult written =
+      shapes::exportFigure(output, fit.x, fit.y, model::pictureNameFromPath(input));
+  if (!written.ok) return fail(written.error);
+  return kExitOk;
+}
+
+}  // namespace
+
+Command traceCommand() {
+  return {"trace", "IMAGE OUTPUT [--threshold 0..255] [--invert]",
+          "обводит контуры картинки и пишет их в .fgr или .ild, вписав в поле", runTrace,
+          "Картинка: BMP, ICO, JPEG, PNG, WMF или EMF; больше 2048 точек по стороне\n"
+          "уменьшается. Прозрачное считается фоном.\n"
+          "  --threshold N        обводить точки темнее N (0..255); по умолчанию\n"
+          "                       порог выбирается по картинке (метод Оцу)\n"
+          "  --invert             обводить светлое на тёмном\n"
+          "Файл OUTPUT пишется целиком или не меняется вовсе.\n"};
+}
+
+}  // namespace laserpic::cli
