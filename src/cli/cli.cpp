@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "shapes/figure_files.h"
+
 namespace laserpic::cli {
 
 int fail(const QString& message) {
@@ -15,6 +17,12 @@ int usageError(const Command& command, const QString& message) {
   std::fprintf(stderr, "laserpic-cli %s: %s\nИспользование: laserpic-cli %s %s\n", command.name,
                message.toUtf8().constData(), command.name, command.synopsis);
   return kExitUsage;
+}
+
+QString figureOutputError(const QString& path) {
+  const shapes::FigureFileType type = shapes::figureFileType(path);
+  if (type == shapes::FigureFileType::Picture || type == shapes::FigureFileType::Ilda) return {};
+  return QStringLiteral("%1: записываются только .fgr и .ild").arg(path);
 }
 
 void warn(const QString& message) {

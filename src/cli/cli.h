@@ -29,6 +29,10 @@ const QList<Command>& commands();
 int fail(const QString& message);
 int usageError(const Command& command, const QString& message);
 
+// Empty when a figure can be written to `path` (.fgr or .ild, by its
+// extension); otherwise the usage error to report.
+QString figureOutputError(const QString& path);
+
 // One line on stderr about a result that was made all the same.
 void warn(const QString& message);
 

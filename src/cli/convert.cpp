@@ -23,8 +23,7 @@ int runConvert(const QStringList& args) {
   const FigureFileType to = shapes::figureFileType(output);
   if (from == FigureFileType::Unknown)
     return usageError(self, QStringLiteral("%1: читаются только .fgr, .ild и .svg").arg(input));
-  if (to != FigureFileType::Picture && to != FigureFileType::Ilda)
-    return usageError(self, QStringLiteral("%1: записываются только .fgr и .ild").arg(output));
+  if (const QString wrong = figureOutputError(output); !wrong.isEmpty()) return usageError(self, wrong);
 
   shapes::ImportOptions in;
   if (parsed.has(QStringLiteral("--frame"))) {

@@ -16,9 +16,7 @@ int runText(const QStringList& args) {
     return usageError(self, QStringLiteral("нужны текст и файл, куда его записать"));
   const QString& text = parsed.positional[0];
   const QString& output = parsed.positional[1];
-  const shapes::FigureFileType to = shapes::figureFileType(output);
-  if (to != shapes::FigureFileType::Picture && to != shapes::FigureFileType::Ilda)
-    return usageError(self, QStringLiteral("%1: записываются только .fgr и .ild").arg(output));
+  if (const QString wrong = figureOutputError(output); !wrong.isEmpty()) return usageError(self, wrong);
 
   const QString font = parsed.has(QStringLiteral("--font")) ? parsed.value(QStringLiteral("--font"))
                                                             : shapes::kDefaultTextFont;

@@ -19,9 +19,7 @@ int runTrace(const QStringList& args) {
     return usageError(self, QStringLiteral("нужны картинка и файл, куда записать обводку"));
   const QString& input = parsed.positional[0];
   const QString& output = parsed.positional[1];
-  const shapes::FigureFileType to = shapes::figureFileType(output);
-  if (to != shapes::FigureFileType::Picture && to != shapes::FigureFileType::Ilda)
-    return usageError(self, QStringLiteral("%1: записываются только .fgr и .ild").arg(output));
+  if (const QString wrong = figureOutputError(output); !wrong.isEmpty()) return usageError(self, wrong);
 
   shapes::TraceOptions options;
   options.invert = parsed.has(QStringLiteral("--invert"));
