@@ -42,7 +42,16 @@ void TBaseForm::FormClose() {
 
 void TBaseForm::SpeedButtonOpenPicClick() {
   ToUndo();
-  const QString chosen = prompts().openFileName(this, kOpenCaption, mOpenDialogFileName, kOpenFilters);
+  openChosenFile(prompts().openFileName(this, kOpenCaption, mOpenDialogFileName, kOpenFilters));
+}
+
+void TBaseForm::OpenAtStart(const QString& Path) {
+  ToUndo();
+  // A relative name is taken from where the program was started.
+  openChosenFile(QFileInfo(Path).absoluteFilePath());
+}
+
+void TBaseForm::openChosenFile(const QString& chosen) {
   if (!chosen.isEmpty()) {
     mOpenDialogFileName = chosen;
     const shapes::FigureFileType type = shapes::figureFileType(chosen);

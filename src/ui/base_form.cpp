@@ -30,6 +30,7 @@ TBaseForm::TBaseForm(model::FigureModel& model, QWidget* parent)
   connectFileCommands();
   connectBackground();
   connectWords();
+  connectKeys();
   FormCreate();
 }
 

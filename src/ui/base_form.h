@@ -39,6 +39,7 @@ class TTextForm;
 //   base_file.cpp        picture files, close question
 //   base_background.cpp  tracing background picture
 //   base_words.cpp       figures from text and from the background picture
+//   base_keys.cpp        keyboard shortcuts
 class TBaseForm : public QWidget {
   Q_OBJECT
 
@@ -85,6 +86,9 @@ class TBaseForm : public QWidget {
   // Picture files (base_file.cpp).
   void SpeedButtonOpenPicClick();
   void SpeedButtonSavePicClick();
+  // Opens a file named on the command line as the open command opens the
+  // file chosen in its dialog.
+  void OpenAtStart(const QString& Path);
   // Writes the figure to the save dialog's file; false (after showing why)
   // when that failed.
   bool SAveToFile();
@@ -160,6 +164,7 @@ class TBaseForm : public QWidget {
   void connectFileCommands();  // base_file.cpp
   void connectBackground();    // base_background.cpp
   void connectWords();         // base_words.cpp
+  void connectKeys();          // base_keys.cpp
 
   // The undo button is enabled exactly while the model counts as modified.
   void showModified();
@@ -193,6 +198,8 @@ class TBaseForm : public QWidget {
   // An ILDA frame or an SVG drawing in place of the figure; false, with the
   // error shown and nothing changed, when it cannot be read.
   bool importFigureFile(const QString& path);
+  // The open command after its dialog: reads the chosen file, names it.
+  void openChosenFile(const QString& chosen);
 
   // ---- State of the background picture (base_background.cpp). ----
   QString mPictureDialogFileName;

@@ -229,9 +229,9 @@ void TBaseForm::createToolRow() {
 
   // Pictures from words and from the background picture, in the free room
   // before the colour list (the hidden list above draws nothing there).
-  SpeedButtonText = toolButton(this, "SpeedButtonText", 600, 0, QStringLiteral("Текст (Ctrl+T)"));
+  SpeedButtonText = toolButton(this, "SpeedButtonText", 600, 0, QStringLiteral("Текст"));
   SpeedButtonTrace =
-      toolButton(this, "SpeedButtonTrace", 624, 0, QStringLiteral("Обвести фон (Ctrl+Shift+T)"));
+      toolButton(this, "SpeedButtonTrace", 624, 0, QStringLiteral("Обвести фон"));
 
   ColorBoxShapeView = new QComboBox(this);
   ColorBoxShapeView->setObjectName(QStringLiteral("ColorBoxShapeView"));

@@ -1,6 +1,5 @@
 // Figures from text and from the background picture.
 #include <QGuiApplication>
-#include <QShortcut>
 #include <QToolButton>
 
 #include "base_form.h"
@@ -21,12 +20,6 @@ void TBaseForm::connectWords() {
   mTextForm = new TTextForm(this);
   connect(SpeedButtonText, &QToolButton::clicked, this, [this] { SpeedButtonTextClick(); });
   connect(SpeedButtonTrace, &QToolButton::clicked, this, [this] { SpeedButtonTraceClick(); });
-  // The shortcuts belong to this window: they are dead while another window
-  // is open over it, and the input block of a transfer swallows them too.
-  auto* text = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), this);
-  connect(text, &QShortcut::activated, this, [this] { SpeedButtonTextClick(); });
-  auto* trace = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), this);
-  connect(trace, &QShortcut::activated, this, [this] { SpeedButtonTraceClick(); });
 }
 
 void TBaseForm::replaceFigure(const model::PointArray& x, const model::PointArray& y) {

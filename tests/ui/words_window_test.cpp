@@ -108,8 +108,8 @@ TEST_F(WordsWindowTest, ButtonsSitInTheFreeRoomOfTheToolRow) {
     QRect place;
     const char* hint;
   } cases[] = {
-      {"SpeedButtonText", QRect(600, 0, 23, 22), "Текст (Ctrl+T)"},
-      {"SpeedButtonTrace", QRect(624, 0, 23, 22), "Обвести фон (Ctrl+Shift+T)"},
+      {"SpeedButtonText", QRect(600, 0, 23, 22), "Текст"},
+      {"SpeedButtonTrace", QRect(624, 0, 23, 22), "Обвести фон"},
   };
   for (const auto& c : cases) {
     QToolButton* b = button(c.name);

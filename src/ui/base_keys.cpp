@@ -1,0 +1,68 @@
+// Keyboard shortcuts of the editor window. Each presses its button, so it
+// does exactly what the button does: nothing while the button is disabled,
+// and a toggle in a group is selected as a click would select it.
+#include <QEvent>
+#include <QHelpEvent>
+#include <QShortcut>
+#include <QToolButton>
+#include <QToolTip>
+
+#include "base_form.h"
+
+namespace laserpic::ui {
+namespace {
+
+// Shows a button's hint with its shortcut after it, while the hint itself
+// stays as it is.
+class ShortcutHint final : public QObject {
+ public:
+  ShortcutHint(QToolButton* button, const QKeySequence& keys)
+      : QObject(button), mKeys(keys.toString(QKeySequence::NativeText)) {
+    button->installEventFilter(this);
+  }
+
+  static QString hintWithKeys(const QString& hint, const QString& keys) {
+    return hint.trimmed() + QStringLiteral(" (") + keys + QLatin1Char(')');
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::ToolTip) return false;
+    auto* button = static_cast<QToolButton*>(watched);
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), hintWithKeys(button->toolTip(), mKeys),
+                       button);
+    return true;
+  }
+
+ private:
+  QString mKeys;
+};
+
+}  // namespace
+
+void TBaseForm::connectKeys() {
+  const struct {
+    QToolButton* button;
+    QKeySequence keys;
+  } keys[] = {
+      {SpeedButtonPoints, QKeySequence(Qt::CTRL | Qt::Key_N)},
+      {SpeedButtonOpenPic, QKeySequence(Qt::CTRL | Qt::Key_O)},
+      {SpeedButtonSavePic, QKeySequence(Qt::CTRL | Qt::Key_S)},
+      {SpeedButtonUndo, QKeySequence(Qt::CTRL | Qt::Key_Z)},
+      {SpeedButtonInsertPoint, QKeySequence(Qt::Key_Insert)},
+      {SpeedButtonDeletePoint, QKeySequence(Qt::Key_Delete)},
+      {SpeedButtonLink, QKeySequence(Qt::CTRL | Qt::Key_U)},
+      {SpeedButtonAbout, QKeySequence(Qt::Key_F1)},
+      {SpeedButtonText, QKeySequence(Qt::CTRL | Qt::Key_T)},
+      {SpeedButtonTrace, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)},
+  };
+  for (const auto& k : keys) {
+    // Window shortcuts are dead while a secondary window is open over this
+    // one, and a transfer's input block swallows them as well.
+    auto* shortcut = new QShortcut(k.keys, this);
+    QToolButton* button = k.button;
+    connect(shortcut, &QShortcut::activated, button, [button] { button->click(); });
+    new ShortcutHint(button, k.keys);
+  }
+}
+
+}  // namespace laserpic::ui
