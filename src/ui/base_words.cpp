@@ -17,7 +17,6 @@ const QString kTraceTitle = QStringLiteral("Обвести фон");
 }  // namespace
 
 void TBaseForm::connectWords() {
-  mTextForm = new TTextForm(this);
   connect(SpeedButtonText, &QToolButton::clicked, this, [this] { SpeedButtonTextClick(); });
   connect(SpeedButtonTrace, &QToolButton::clicked, this, [this] { SpeedButtonTraceClick(); });
 }
@@ -30,6 +29,9 @@ void TBaseForm::replaceFigure(const model::PointArray& x, const model::PointArra
 }
 
 void TBaseForm::SpeedButtonTextClick() {
+  // Made at first use: its font list costs start-up time that most runs
+  // never need.
+  if (!mTextForm) mTextForm = new TTextForm(this);
   if (mTextForm->exec() != QDialog::Accepted || !mTextForm->figure().ok) return;
   replaceFigure(mTextForm->figure().fit.x, mTextForm->figure().fit.y);
 }
