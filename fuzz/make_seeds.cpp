@@ -7,6 +7,8 @@
 #include "decoder/decoder_reply.h"
 #include "fixtures/metafiles.h"
 #include "fixtures/pictures.h"
+#include "shapes/ilda.h"
+#include "shapes/ilda_fixtures.h"
 
 namespace {
 void put(const QString& path, const QByteArray& bytes) {
@@ -20,7 +22,8 @@ int main(int argc, char** argv) {
   if (argc != 2) return 2;
   using namespace laserpic;
   const QDir root(QString::fromLocal8Bit(argv[1]));
-  for (const char* d : {"picture_file", "decoder_reply", "metafile", "picture"}) root.mkpath(d);
+  for (const char* d : {"picture_file", "decoder_reply", "metafile", "picture", "ilda", "svg"})
+    root.mkpath(d);
   QByteArray picture(2048, char(127));
   for (int i = 0; i < 256; ++i) picture[i] = char(i);
   put(root.filePath("picture_file/diagonal.fgr"), picture);
@@ -48,5 +51,18 @@ int main(int argc, char** argv) {
       QByteArray(1, '\2') + fixtures::encoded(colours.convertToFormat(QImage::Format_Grayscale8), "jpeg"));
   put(root.filePath("picture/plain.png"), QByteArray(1, '\3') + fixtures::encoded(colours, "png"));
   put(root.filePath("picture/indexed.png"), QByteArray(1, '\3') + fixtures::encoded(indexed, "png"));
+  // A closed figure as we write it, and a frame with a blanked jump.
+  model::PointArray x{}, y{};
+  for (int i = 0; i < 256; ++i) x[i] = std::uint8_t(i), y[i] = std::uint8_t(255 - i);
+  put(root.filePath("ilda/closed.ild"), shapes::ilda::writeFigure(x, y, QStringLiteral("seed"), 5));
+  put(root.filePath("ilda/indexed3d.ild"), shapes::ilda::writeFigure(x, y, QStringLiteral("seed"), 0));
+  put(root.filePath("ilda/blanked.ild"),
+      shapestest::ildaFrame(1, {shapestest::fieldPoint(10, 10), shapestest::fieldPoint(50, 50, true),
+                                shapestest::fieldPoint(90, 20)}));
+
+  put(root.filePath("svg/shapes.svg"), R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100">
+<g transform="rotate(30 50 50)"><rect x="10" y="10" width="30" height="20"/>
+<circle cx="70" cy="60" r="15" fill="none" stroke="black"/></g>
+<path d="M10 90 C 30 60, 60 120, 90 90 Z"/><polyline points="5,5 20,30 40,5" fill="none" stroke="red"/></svg>)svg");
   return 0;
 }
