@@ -4,13 +4,13 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
+#include "cli/run_cli.h"
 #include "link/frames.h"
 #include "link/pty_pair.h"
 #include "model/picture_file.h"
@@ -20,28 +20,12 @@
 #include "ui/txcom_form.h"
 
 using namespace laserpic;
+using clitest::cli;
+using clitest::Outcome;
 using linktest::PtyPair;
 using linktest::ScopedEnv;
 
 namespace {
-
-struct Outcome {
-  int exitCode = -1;
-  QString out;
-  QString err;
-};
-
-Outcome cli(const QStringList& args, const QStringList& extraEnv = {}) {
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  for (const QString& e : extraEnv)
-    env.insert(e.section(QLatin1Char('='), 0, 0), e.section(QLatin1Char('='), 1));
-  p.setProcessEnvironment(env);
-  p.start(QStringLiteral(LASERPIC_CLI), args);
-  EXPECT_TRUE(p.waitForFinished(60000));
-  return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-          QString::fromUtf8(p.readAllStandardError())};
-}
 
 // A figure whose points all differ, so that any reordering shows.
 void fillFigure(model::FigureModel& m) {

@@ -15,8 +15,16 @@ struct Outcome {
   QString err;
 };
 
-inline Outcome runProgram(const QString& program, const QStringList& args) {
+// `environment` adds NAME=VALUE entries to the test's own environment.
+inline Outcome runProgram(const QString& program, const QStringList& args,
+                          const QStringList& environment = {}) {
   QProcess p;
+  if (!environment.isEmpty()) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& e : environment)
+      env.insert(e.section(QLatin1Char('='), 0, 0), e.section(QLatin1Char('='), 1));
+    p.setProcessEnvironment(env);
+  }
   p.start(program, args);
   EXPECT_TRUE(p.waitForFinished(-1)) << program.toStdString();
   EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
@@ -24,6 +32,8 @@ inline Outcome runProgram(const QString& program, const QStringList& args) {
           QString::fromUtf8(p.readAllStandardError())};
 }
 
-inline Outcome cli(const QStringList& args) { return runProgram(QStringLiteral(LASERPIC_CLI), args); }
+inline Outcome cli(const QStringList& args, const QStringList& environment = {}) {
+  return runProgram(QStringLiteral(LASERPIC_CLI), args, environment);
+}
 
 }  // namespace laserpic::clitest
