@@ -111,7 +111,7 @@ TEST_F(BackgroundWindowTest, EveryFormatShowsAndNamesThePicture) {
     EXPECT_EQ(mModel.PicName, c.picName);
     EXPECT_GT(mForm.fullRedrawCount(), redraws);
   }
-  // The specified types first, PNG after them.
+  // The classic types first, PNG after them.
   const QString filter = mPrompts.dialogs.back().filter;
   qsizetype last = -1;
   for (const char* pattern : {"*.bmp", "*.ico", "*.emf", "*.wmf", "*.jpg", "*.jpeg", "*.png"}) {
