@@ -14,7 +14,7 @@ struct PortEntry {
   QString description;   // may be empty
   QString manufacturer;  // may be empty
 
-  // "ttyUSB0 — USB-Serial Controller (Prolific)": the name, then what is
+  // "ttyUSB0 — USB-Serial Controller (Acme)": the name, then what is
   // known of the device.
   QString label() const;
 };

@@ -131,10 +131,10 @@ TEST(PortList, EntriesNameThePortThenWhatIsKnownOfIt) {
     link::PortEntry entry;
     const char* label;
   } cases[] = {
-      {{"/dev/ttyUSB0", "ttyUSB0", "USB-Serial Controller", "Prolific"},
-       "ttyUSB0 — USB-Serial Controller (Prolific)"},
+      {{"/dev/ttyUSB0", "ttyUSB0", "USB-Serial Controller", "Acme"},
+       "ttyUSB0 — USB-Serial Controller (Acme)"},
       {{"/dev/ttyS0", "ttyS0", "", ""}, "ttyS0"},
-      {{"/dev/ttyACM0", "ttyACM0", "", "Arduino"}, "ttyACM0 — Arduino"},
+      {{"/dev/ttyACM0", "ttyACM0", "", "Acme Board"}, "ttyACM0 — Acme Board"},
       {{"/dev/ttyUSB1", "ttyUSB1", "FTDI USB Serial", "FTDI"},
        "ttyUSB1 — FTDI USB Serial"},  // maker named already
   };
