@@ -25,6 +25,11 @@ QString figureOutputError(const QString& path) {
   return QStringLiteral("%1: записываются только .fgr и .ild").arg(path);
 }
 
+QString figureInputError(const QString& path) {
+  if (shapes::figureFileType(path) != shapes::FigureFileType::Unknown) return {};
+  return QStringLiteral("%1: читаются только .fgr, .ild и .svg").arg(path);
+}
+
 void warn(const QString& message) {
   std::fprintf(stderr, "laserpic-cli: предупреждение: %s\n", message.toUtf8().constData());
 }

@@ -32,6 +32,9 @@ int usageError(const Command& command, const QString& message);
 // Empty when a figure can be written to `path` (.fgr or .ild, by its
 // extension); otherwise the usage error to report.
 QString figureOutputError(const QString& path);
+// The usage message for a file that no subcommand reads as a figure; empty
+// for .fgr, .ild and .svg.
+QString figureInputError(const QString& path);
 
 // One line on stderr about a result that was made all the same.
 void warn(const QString& message);

@@ -21,8 +21,7 @@ int runConvert(const QStringList& args) {
   const QString& output = parsed.positional[1];
   const FigureFileType from = shapes::figureFileType(input);
   const FigureFileType to = shapes::figureFileType(output);
-  if (from == FigureFileType::Unknown)
-    return usageError(self, QStringLiteral("%1: читаются только .fgr, .ild и .svg").arg(input));
+  if (const QString wrong = figureInputError(input); !wrong.isEmpty()) return usageError(self, wrong);
   if (const QString wrong = figureOutputError(output); !wrong.isEmpty()) return usageError(self, wrong);
 
   shapes::ImportOptions in;

@@ -96,8 +96,7 @@ int runUpload(const QStringList& args) {
   if (!needsPort(self, parsed, &status)) return status;
   if (parsed.positional.size() != 1) return usageError(self, QStringLiteral("нужен один файл картинки"));
   const QString& path = parsed.positional[0];
-  if (shapes::figureFileType(path) == shapes::FigureFileType::Unknown)
-    return usageError(self, QStringLiteral("%1: читаются только .fgr, .ild и .svg").arg(path));
+  if (const QString wrong = figureInputError(path); !wrong.isEmpty()) return usageError(self, wrong);
 
   const shapes::ImportedFigure figure = shapes::importFigure(path);
   if (!figure.ok) return fail(figure.error);

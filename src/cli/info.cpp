@@ -18,8 +18,7 @@ int runInfo(const QStringList& args) {
   if (!parsed.error.isEmpty()) return usageError(self, parsed.error);
   if (parsed.positional.size() != 1) return usageError(self, QStringLiteral("нужен один файл"));
   const QString& path = parsed.positional[0];
-  if (shapes::figureFileType(path) == shapes::FigureFileType::Unknown)
-    return usageError(self, QStringLiteral("%1: читаются только .fgr, .ild и .svg").arg(path));
+  if (const QString wrong = figureInputError(path); !wrong.isEmpty()) return usageError(self, wrong);
 
   const shapes::ImportedFigure f = shapes::importFigure(path);
   if (!f.ok) return fail(f.error);

@@ -18,11 +18,6 @@
 namespace laserpic::ui {
 namespace {
 
-constexpr std::uint8_t kAutoCycle = link::kModeAutoCycle;
-constexpr std::uint8_t kBySound = link::kModeBySound;
-constexpr std::uint8_t kManual = link::kModeManual;
-constexpr std::uint8_t kParameter = link::kCommandParameter;
-
 QToolButton* stickyButton(QWidget* parent, const QString& name, int left, int top, const QString& hint) {
   return makeToolButton(parent, name, left, top, hint, true);
 }
@@ -132,16 +127,16 @@ void TProgForm::TxBlok(std::uint8_t code, std::uint8_t parameter) {
   if (!sent.ok()) warn(link::failureText(sent));
 }
 
-void TProgForm::SpeedButton1Click() { TxBlok(1, kParameter); }
-void TProgForm::SpeedButton2Click() { TxBlok(2, kParameter); }
-void TProgForm::SpeedButton3Click() { TxBlok(3, kParameter); }
-void TProgForm::SpeedButton4Click() { TxBlok(4, kParameter); }
-void TProgForm::SpeedButton5Click() { TxBlok(5, kParameter); }
-void TProgForm::SpeedButton6Click() { TxBlok(6, kParameter); }
-void TProgForm::SpeedButton7Click() { TxBlok(7, kParameter); }
-void TProgForm::SpeedButton8Click() { TxBlok(8, kParameter); }
-void TProgForm::SpeedButtonHandClick() { TxBlok(kManual, kParameter); }
-void TProgForm::SpeedButtonAvtoClick() { TxBlok(kAutoCycle, kParameter); }
-void TProgForm::SpeedButtonSoundClick() { TxBlok(kBySound, kParameter); }
+void TProgForm::SpeedButton1Click() { TxBlok(1, link::kCommandParameter); }
+void TProgForm::SpeedButton2Click() { TxBlok(2, link::kCommandParameter); }
+void TProgForm::SpeedButton3Click() { TxBlok(3, link::kCommandParameter); }
+void TProgForm::SpeedButton4Click() { TxBlok(4, link::kCommandParameter); }
+void TProgForm::SpeedButton5Click() { TxBlok(5, link::kCommandParameter); }
+void TProgForm::SpeedButton6Click() { TxBlok(6, link::kCommandParameter); }
+void TProgForm::SpeedButton7Click() { TxBlok(7, link::kCommandParameter); }
+void TProgForm::SpeedButton8Click() { TxBlok(8, link::kCommandParameter); }
+void TProgForm::SpeedButtonHandClick() { TxBlok(link::kModeManual, link::kCommandParameter); }
+void TProgForm::SpeedButtonAvtoClick() { TxBlok(link::kModeAutoCycle, link::kCommandParameter); }
+void TProgForm::SpeedButtonSoundClick() { TxBlok(link::kModeBySound, link::kCommandParameter); }
 
 }  // namespace laserpic::ui
