@@ -10,7 +10,9 @@ enum class Kind { Glyph, Icon, Picture };
 
 struct Picture {
   Kind kind;
-  const char* name;  // a glyph's button, "laserpic" for the icon, "about" for the About picture
+  // A glyph's button, "laserpic" for the icon, "about" for the About picture,
+  // "groupframe" for the group box frame.
+  const char* name;
   int width;
   int height;
   const std::uint32_t* pixels;  // premultiplied ARGB, row after row

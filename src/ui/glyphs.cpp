@@ -40,12 +40,20 @@ QStringList glyphNames() {
 
 QIcon programIcon() { return iconOf(baked::Kind::Icon, QStringLiteral("laserpic")); }
 
-QImage aboutPicture() {
+namespace {
+
+QImage bakedPicture(const char* name) {
   for (int i = 0; i < baked::kPictureCount; ++i) {
     const baked::Picture& p = baked::kPictures[i];
-    if (p.kind == baked::Kind::Picture && QLatin1String(p.name) == QLatin1String("about")) return imageOf(p);
+    if (p.kind == baked::Kind::Picture && QLatin1String(p.name) == QLatin1String(name)) return imageOf(p);
   }
   return {};
 }
+
+}  // namespace
+
+QImage aboutPicture() { return bakedPicture("about"); }
+
+QImage groupFramePicture() { return bakedPicture("groupframe"); }
 
 }  // namespace laserpic::ui

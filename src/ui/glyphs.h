@@ -20,4 +20,8 @@ QIcon programIcon();
 // The picture in the About window, at its own size.
 QImage aboutPicture();
 
+// The frame picture of the window style's group boxes, taken from the style
+// when the program was built; null if that Qt had none.
+QImage groupFramePicture();
+
 }  // namespace laserpic::ui

@@ -3,12 +3,13 @@
 #include <qdrawutil.h>
 #include <QApplication>
 #include <QGroupBox>
-#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
+
+#include "glyphs.h"
 
 namespace laserpic::ui {
 namespace {
@@ -17,11 +18,9 @@ class GroupFrameStyle : public QProxyStyle {
  public:
   explicit GroupFrameStyle(QStyle* base) : QProxyStyle(base) {
     if (base->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) return;
-    // The image is known to be PNG; reading it as such skips the probe.
-    QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png"),
-                        "png");
-    reader.setAutoDetectImageFormat(false);
-    mFrame = QPixmap::fromImage(reader.read());
+    // The style's own frame picture, baked in when building: reading it from
+    // the resources makes Qt look through every image plugin first.
+    mFrame = QPixmap::fromImage(groupFramePicture());
   }
 
   void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,

@@ -3,11 +3,15 @@
 // same Qt path that would otherwise draw it at run time, so the pixels match.
 //
 //   bake_pictures OUT.cpp glyph:NAME=FILE.svg ... icon:NAME=FILE.svg picture:NAME=FILE.svg
+//                 optional:NAME=:/QT/RESOURCE.png
 //
 // Glyphs are baked at 16 and 32 pixels (plain and double-density screens), the
 // program icon at the sizes window managers ask for, a picture at its own size.
+// An optional picture comes from Qt's own resources, so that it matches the
+// Qt the program is built with; a Qt without it bakes nothing for it, and the
+// program then lets Qt load the picture itself.
 #include <QFile>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -32,6 +36,11 @@ bool bake(const QString& entry, std::vector<Baked>& out) {
   const QString kind = entry.left(colon);
   const QString name = entry.mid(colon + 1, equals - colon - 1);
   const QString file = entry.mid(equals + 1);
+  if (kind == QLatin1String("optional")) {
+    const QImage image(file);
+    if (!image.isNull()) out.push_back({QStringLiteral("Picture"), name, image});
+    return true;
+  }
   if (!QFile::exists(file)) return false;
   if (kind == QLatin1String("picture")) {
     out.push_back({QStringLiteral("Picture"), name, QImage(file)});
@@ -62,7 +71,9 @@ int main(int argc, char* argv[]) {
     if (!text.startsWith(QLatin1String("QStandardPaths:"))) std::fprintf(stderr, "%s\n", qPrintable(text));
     if (type == QtFatalMsg) std::abort();
   });
-  QGuiApplication app(argc, argv);
+  // A widgets application: the optional pictures live in the widgets
+  // library's resources.
+  QApplication app(argc, argv);
   const QStringList args = QCoreApplication::arguments();
   if (args.size() < 3) {
     std::fprintf(stderr, "usage: bake_pictures OUT.cpp kind:name=file.svg ...\n");
