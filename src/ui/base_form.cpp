@@ -19,10 +19,8 @@ namespace laserpic::ui {
 TBaseForm::TBaseForm(model::FigureModel& model, QWidget* parent)
     : QWidget(parent),
       mModel(model),
-      mDrawImage(kDrawAreaSize, kDrawAreaSize, QImage::Format_ARGB32_Premultiplied),
-      mViewImage(kPreviewSize, kPreviewSize, QImage::Format_ARGB32_Premultiplied) {
-  mDrawImage.fill(Qt::transparent);
-  mViewImage.fill(Qt::transparent);
+      mDrawSurface(kDrawAreaSize, true),
+      mViewSurface(kPreviewSize, false) {
   createControls();
   connectHandlers();
   connectGenerators();
@@ -129,11 +127,11 @@ void TBaseForm::FullReturn(int Mode) {
                              CheckBoxHotPoint->isChecked(), CheckBoxHotCol->isChecked()};
   if (Mode == 1) {
     ++mFullRedrawCount;
-    mDrawImage.fill(Qt::transparent);
-    mViewImage.fill(Qt::transparent);
+    mDrawSurface.clear();
+    mViewSurface.clear();
   }
-  drawDrawArea(mDrawImage, mModel, options);
-  drawPreview(mViewImage, mModel, options, mScatter);
+  drawDrawArea(mDrawSurface, mModel, options);
+  drawPreview(mViewSurface, mModel, options, mScatter);
   PaintBoxDraw->update();
   PaintBoxView->update();
 }

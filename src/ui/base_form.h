@@ -8,6 +8,7 @@
 #include "editing/mouse_types.h"
 #include "generators/generators.h"
 #include "model/figure_model.h"
+#include "scene_render.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -70,8 +71,9 @@ class TBaseForm : public QWidget {
   // The redraw: 1 clears both surfaces first, 0 draws over what is there.
   void FullReturn(int Mode);
   // Surfaces as last drawn (transparent where nothing is drawn).
-  const QImage& drawAreaImage() const { return mDrawImage; }
-  const QImage& previewImage() const { return mViewImage; }
+  // The scene images; the drawing area's frame is painted under its image.
+  const QImage& drawAreaImage() const { return mDrawSurface.image(); }
+  const QImage& previewImage() const { return mViewSurface.image(); }
   // How many times FullReturn(1) ran; lets tests see whether a move redrew.
   int fullRedrawCount() const { return mFullRedrawCount; }
 
@@ -181,8 +183,8 @@ class TBaseForm : public QWidget {
   TTxComForm* mTxComForm = nullptr;
   TProgForm* mProgForm = nullptr;
 
-  QImage mDrawImage;
-  QImage mViewImage;
+  SceneSurface mDrawSurface;
+  SceneSurface mViewSurface;
   int mFullRedrawCount = 0;
   // Never seeded: the scatter only decorates, and a fixed sequence keeps
   // runs repeatable.

@@ -253,7 +253,7 @@ void TBaseForm::createWorkArea() {
   ImageDraw->setGeometry(48, 72, 385, 433);
   ImageDraw->hide();
 
-  PaintBoxDraw = new PaintBox(&mDrawImage, this);
+  PaintBoxDraw = new PaintBox(&mDrawSurface, this);
   PaintBoxDraw->setObjectName(QStringLiteral("PaintBoxDraw"));
   PaintBoxDraw->setGeometry(8, 24, kDrawAreaSize, kDrawAreaSize);
 
@@ -261,7 +261,7 @@ void TBaseForm::createWorkArea() {
   ShapeView->setObjectName(QStringLiteral("ShapeView"));
   ShapeView->setGeometry(543, 32, 258, 256);
 
-  PaintBoxView = new PaintBox(&mViewImage, this);
+  PaintBoxView = new PaintBox(&mViewSurface, this);
   PaintBoxView->setObjectName(QStringLiteral("PaintBoxView"));
   PaintBoxView->setGeometry(544, 32, 256, 256);
   PaintBoxView->setMouseTracking(false);

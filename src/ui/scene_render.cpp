@@ -1,7 +1,10 @@
 #include "scene_render.h"
 
+#include <QPainter>
+
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 
 namespace laserpic::ui {
 namespace {
@@ -19,16 +22,29 @@ constexpr QRgb kRed = qRgb(255, 0, 0);
 constexpr QRgb kCream = qRgb(255, 251, 240);
 constexpr QRgb kBlack = qRgb(0, 0, 0);
 
+// Writes pixels and keeps the bounds of what it wrote, which it adds to the
+// surface's drawn part when it is done.
 class Canvas {
  public:
-  explicit Canvas(QImage& image)
-      : mBits(reinterpret_cast<QRgb*>(image.bits())),
-        mStride(image.bytesPerLine() / 4),
-        mWidth(image.width()),
-        mHeight(image.height()) {}
+  explicit Canvas(SceneSurface& surface)
+      : mSurface(surface),
+        mBits(reinterpret_cast<QRgb*>(surface.pixels().bits())),
+        mStride(surface.pixels().bytesPerLine() / 4),
+        mWidth(surface.pixels().width()),
+        mHeight(surface.pixels().height()) {}
+  ~Canvas() { mSurface.addDrawn(written()); }
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+
+  QRect written() const {
+    return mRight > mLeft ? QRect(mLeft, mTop, mRight - mLeft, mBottom - mTop) : QRect();
+  }
 
   void plot(int x, int y, QRgb c) {
-    if (x >= 0 && y >= 0 && x < mWidth && y < mHeight) mBits[y * mStride + x] = c;
+    if (x >= 0 && y >= 0 && x < mWidth && y < mHeight) {
+      mBits[y * mStride + x] = c;
+      grow(x, y, x + 1, y + 1);
+    }
   }
 
   void fill(int left, int top, int right, int bottom, QRgb c) {
@@ -36,7 +52,16 @@ class Canvas {
     top = std::max(top, 0);
     right = std::min(right, mWidth);
     bottom = std::min(bottom, mHeight);
+    if (left >= right || top >= bottom) return;
     for (int y = top; y < bottom; ++y) std::fill(mBits + y * mStride + left, mBits + y * mStride + right, c);
+    grow(left, top, right, bottom);
+  }
+
+  // Makes a rectangle transparent again where anything may have been drawn.
+  void wipe(QRect r) {
+    r &= mSurface.drawn() | written();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      std::fill(mBits + y * mStride + r.left(), mBits + y * mStride + r.left() + r.width(), QRgb(0));
   }
 
   // The preview's 2-pixel pen: a 2 by 2 stamp along the line, both ends
@@ -84,18 +109,37 @@ class Canvas {
       row[0] = row[1] = c;
       row += mStride;
       row[0] = row[1] = c;
+      grow(x - 1, y - 1, x + 1, y + 1);
       return;
     }
     for (int dy = -1; dy <= 0; ++dy)
       for (int dx = -1; dx <= 0; ++dx) plot(x + dx, y + dy, c);
   }
 
+  // Bounds as left, top, right and bottom, the last two exclusive.
+  void grow(int left, int top, int right, int bottom) {
+    mLeft = std::min(mLeft, left);
+    mTop = std::min(mTop, top);
+    mRight = std::max(mRight, right);
+    mBottom = std::max(mBottom, bottom);
+  }
+
+  SceneSurface& mSurface;
   QRgb* mBits;
   int mStride;
   int mWidth;
   int mHeight;
   unsigned mDash = 0;
+  int mLeft = 1 << 30, mTop = 1 << 30, mRight = -1, mBottom = -1;
 };
+
+// The drawing area's white frame: two pixels wide at the top and left, three
+// at the bottom and right (two 2-pixel outlines at 0..510 and 1..511).
+QRect frameStrips(int n, int k) {
+  const QRect strips[] = {{0, 0, n, 2}, {0, n - 3, n, 3}, {0, 0, 2, n}, {n - 3, 0, 3, n}};
+  return strips[k];
+}
+constexpr int kFrameStrips = 4;
 
 void drawGrid(Canvas& c) {
   const int w = kDrawAreaSize;
@@ -107,14 +151,11 @@ void drawGrid(Canvas& c) {
   for (int x = 16; x <= 528; x += 16) c.line({x, 0}, {x, h - 2}, kGrey);
 }
 
-// Two square outlines with a 2-pixel pen at 0..510 and 1..511: together they
-// cover columns and rows 0..1 and 509..511.
+// The frame is drawn over the grid and under the figure. It lies under the
+// image, so drawing it means clearing the image on it: the grid and earlier
+// drawing go, and the figure drawn next covers it as before.
 void drawBorder(Canvas& c) {
-  const int n = kDrawAreaSize;
-  c.fill(0, 0, n, 2, kWhite);
-  c.fill(0, n - 3, n, n, kWhite);
-  c.fill(0, 0, 2, n, kWhite);
-  c.fill(n - 3, 0, n, n, kWhite);
+  for (int k = 0; k < kFrameStrips; ++k) c.wipe(frameStrips(kDrawAreaSize, k));
 }
 
 void fillMark(Canvas& c, QPoint p, int half, QRgb color) {
@@ -161,17 +202,51 @@ QPoint hotPointPosition(int x, int y, int r, int s) {
   return {x <= 0 ? 1 : x, y <= 0 ? 1 : y};
 }
 
-void drawDrawArea(QImage& image, const model::FigureModel& m, const SceneOptions& options) {
-  Canvas c(image);
+SceneSurface::SceneSurface(int size, bool framed) : mFramed(framed) {
+  // Zeroed memory that nobody has written to: the pages of the transparent
+  // part are never touched.
+  void* bits = std::calloc(std::size_t(size) * std::size_t(size), sizeof(QRgb));
+  if (!bits) throw std::bad_alloc();
+  mImage = QImage(static_cast<uchar*>(bits), size, size, size * int(sizeof(QRgb)),
+                  QImage::Format_ARGB32_Premultiplied, [](void* p) { std::free(p); }, bits);
+}
+
+void SceneSurface::clear() {
+  if (mDrawn.isEmpty()) return;
+  for (int y = mDrawn.top(); y <= mDrawn.bottom(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(mImage.scanLine(y));
+    std::fill(row + mDrawn.left(), row + mDrawn.left() + mDrawn.width(), QRgb(0));
+  }
+  mDrawn = QRect();
+}
+
+void paintSurface(QPainter& painter, const SceneSurface& surface, const QRect& exposed) {
+  if (surface.framed())
+    for (int k = 0; k < kFrameStrips; ++k)
+      painter.fillRect(frameStrips(surface.image().width(), k) & exposed, QColor(kWhite));
+  const QRect part = surface.drawn() & exposed;
+  if (!part.isEmpty()) painter.drawImage(part.topLeft(), surface.image(), part);
+}
+
+QImage shownImage(const SceneSurface& surface) {
+  QImage shown(surface.image().size(), QImage::Format_ARGB32_Premultiplied);
+  shown.fill(Qt::transparent);
+  QPainter painter(&shown);
+  paintSurface(painter, surface, shown.rect());
+  return shown;
+}
+
+void drawDrawArea(SceneSurface& surface, const model::FigureModel& m, const SceneOptions& options) {
+  Canvas c(surface);
   if (options.grid) drawGrid(c);
   drawBorder(c);
   drawPath(c, m, options);
   if (m.State.AreaMode == model::EditMode::Area) drawAreaRectangle(c, m.State);
 }
 
-void drawPreview(QImage& image, const model::FigureModel& m, const SceneOptions& options,
+void drawPreview(SceneSurface& surface, const model::FigureModel& m, const SceneOptions& options,
                  std::minstd_rand& scatter) {
-  Canvas c(image);
+  Canvas c(surface);
   const QRgb segment = options.hotColor ? kYellow : kLime;
   QPoint pen(m.PicX[0], m.PicY[0]);
   for (int i = 1; i < model::kPointCount; ++i) {

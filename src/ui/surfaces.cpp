@@ -1,17 +1,20 @@
 #include "surfaces.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+
+#include "scene_render.h"
 
 namespace laserpic::ui {
 
-PaintBox::PaintBox(const QImage* image, QWidget* parent) : QWidget(parent), mImage(image) {
+PaintBox::PaintBox(const SceneSurface* surface, QWidget* parent) : QWidget(parent), mSurface(surface) {
   setMouseTracking(true);
 }
 
-void PaintBox::paintEvent(QPaintEvent*) {
+void PaintBox::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  painter.drawImage(0, 0, *mImage);
+  paintSurface(painter, *mSurface, event->rect());
 }
 
 void PaintBox::mousePressEvent(QMouseEvent* event) {

@@ -5,21 +5,22 @@
 
 namespace laserpic::ui {
 
+class SceneSurface;
+
 // Left, right and middle: the buttons that edit. Side buttons (back,
 // forward) and any further ones do nothing on the drawing area or on a button.
 inline bool isEditingButton(Qt::MouseButton button) {
   return button == Qt::LeftButton || button == Qt::RightButton || button == Qt::MiddleButton;
 }
 
-// A plain drawing surface. It shows an image that the window renders and
+// A plain drawing surface. It shows a surface that the window renders and
 // reports the mouse (the editing buttons only) in its own pixel coordinates;
-// it has no background, so
-// what lies beneath shows where the image is transparent.
+// it has no background, so what lies beneath shows where nothing is drawn.
 class PaintBox : public QWidget {
   Q_OBJECT
 
  public:
-  explicit PaintBox(const QImage* image, QWidget* parent = nullptr);
+  explicit PaintBox(const SceneSurface* surface, QWidget* parent = nullptr);
 
  signals:
   void mousePressed(Qt::MouseButton button, int x, int y);
@@ -37,7 +38,7 @@ class PaintBox : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
-  const QImage* mImage;
+  const SceneSurface* mSurface;
 };
 
 // A picture control that stretches its picture to its own bounds.

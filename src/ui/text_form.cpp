@@ -30,8 +30,7 @@ constexpr int kSideWidth = 236;
 }  // namespace
 
 TTextForm::TTextForm(QWidget* parent)
-    : QDialog(parent), mPreviewImage(kPreviewSize, kPreviewSize, QImage::Format_ARGB32_Premultiplied) {
-  mPreviewImage.fill(Qt::transparent);
+    : QDialog(parent), mPreview(kPreviewSize, false) {
   createControls();
   MemoTextChange();
 }
@@ -46,7 +45,7 @@ void TTextForm::createControls() {
   ShapePreview = new ShapeBox(this);
   ShapePreview->setObjectName(QStringLiteral("ShapePreview"));
   ShapePreview->setGeometry(kFieldLeft - 1, kFieldTop, kPreviewSize + 2, kPreviewSize);
-  PaintBoxPreview = new PaintBox(&mPreviewImage, this);
+  PaintBoxPreview = new PaintBox(&mPreview, this);
   PaintBoxPreview->setObjectName(QStringLiteral("PaintBoxPreview"));
   PaintBoxPreview->setGeometry(kFieldLeft, kFieldTop, kPreviewSize, kPreviewSize);
   PaintBoxPreview->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -97,13 +96,13 @@ QString TTextForm::fontName() const { return ComboBoxFont->currentData().toStrin
 // Every change of the text or the font rebuilds the figure and its preview.
 void TTextForm::MemoTextChange() {
   mFigure = shapes::textFigure(MemoText->toPlainText(), fontName());
-  mPreviewImage.fill(Qt::transparent);
+  mPreview.clear();
   if (mFigure.ok) {
     model::FigureModel shown;
     shown.PicX = mFigure.fit.x;
     shown.PicY = mFigure.fit.y;
     std::minstd_rand unused;
-    drawPreview(mPreviewImage, shown, SceneOptions{}, unused);
+    drawPreview(mPreview, shown, SceneOptions{}, unused);
   }
   PaintBoxPreview->update();
   // An empty field is where everyone starts, not a mistake to point out.

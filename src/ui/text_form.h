@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QImage>
 
+#include "scene_render.h"
 #include "shapes/text.h"
 
 class QComboBox;
@@ -43,7 +44,7 @@ class TTextForm : public QDialog {
   QPushButton* ButtonCancel = nullptr;
 
   shapes::TextFigure mFigure;
-  QImage mPreviewImage;
+  SceneSurface mPreview;
 };
 
 }  // namespace laserpic::ui

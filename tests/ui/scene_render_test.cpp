@@ -16,12 +16,6 @@ const QRgb kBlue = qRgb(0, 0, 255);
 const QRgb kWhite = qRgb(255, 255, 255);
 const QRgb kGrey = qRgb(128, 128, 128);
 
-QImage blank(int size) {
-  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  return image;
-}
-
 QRgb at(const QImage& image, int x, int y) { return image.pixel(x, y); }
 bool empty(const QImage& image, int x, int y) { return qAlpha(image.pixel(x, y)) == 0; }
 
@@ -40,17 +34,18 @@ model::FigureModel raster() {
   return m;
 }
 
+// What each surface shows after drawing one scene on a fresh surface.
 QImage drawArea(const model::FigureModel& m, const SceneOptions& o) {
-  QImage image = blank(ui::kDrawAreaSize);
-  ui::drawDrawArea(image, m, o);
-  return image;
+  ui::SceneSurface surface(ui::kDrawAreaSize, true);
+  ui::drawDrawArea(surface, m, o);
+  return ui::shownImage(surface);
 }
 
 QImage preview(const model::FigureModel& m, const SceneOptions& o) {
-  QImage image = blank(ui::kPreviewSize);
+  ui::SceneSurface surface(ui::kPreviewSize, false);
   std::minstd_rand rng;
-  ui::drawPreview(image, m, o, rng);
-  return image;
+  ui::drawPreview(surface, m, o, rng);
+  return ui::shownImage(surface);
 }
 
 }  // namespace
@@ -73,6 +68,86 @@ TEST(SceneRender, CentredFigureShowsYellowMarkOverAllOthers) {
   const QImage view = preview(m, {});
   EXPECT_EQ(at(view, 127, 127), kLime);
   EXPECT_TRUE(empty(view, 131, 127));
+}
+
+// A redraw over earlier drawing, without clearing, shows the frame as a
+// fresh one would, while earlier drawing inside the frame stays.
+TEST(SceneRender, RedrawOverEarlierDrawingRestoresTheFrame) {
+  model::FigureModel m;
+  model::clearFigure(m);
+  m.PicX[5] = 1;  // its red mark spans pixels 0..3 across, on the frame and inside it
+  m.PicY[5] = 100;
+  SceneOptions grid;
+  grid.grid = true;
+  ui::SceneSurface surface(ui::kDrawAreaSize, true);
+  ui::drawDrawArea(surface, m, grid);
+  QImage shown = ui::shownImage(surface);
+  EXPECT_EQ(at(shown, 0, 199), kRed);
+  EXPECT_EQ(at(shown, 3, 199), kRed);
+  EXPECT_EQ(at(shown, 0, 16), kWhite);  // the grid stops at the frame
+  EXPECT_EQ(at(shown, 511, 16), kWhite);
+  EXPECT_EQ(at(shown, 100, 16), kGrey);
+
+  m.PicX[5] = 127;
+  m.PicY[5] = 127;
+  ui::drawDrawArea(surface, m, {});
+  shown = ui::shownImage(surface);
+  EXPECT_EQ(at(shown, 0, 199), kWhite);
+  EXPECT_EQ(at(shown, 3, 199), kRed);
+  EXPECT_EQ(at(shown, 100, 16), kGrey);
+}
+
+// Clearing forgets every earlier scene, however far it spread.
+TEST(SceneRender, ClearedSurfaceShowsOnlyTheNextScene) {
+  model::FigureModel centred;
+  model::clearFigure(centred);
+  model::FigureModel area = raster();
+  area.State.AreaMode = model::EditMode::Area;
+  area.State.AreaLeft = 0;
+  area.State.AreaTop = 0;
+  area.State.AreaRight = 255;
+  area.State.AreaBottom = 255;
+  model::FigureModel corners;
+  model::clearFigure(corners);
+  corners.PicX[1] = 0;
+  corners.PicY[1] = 0;
+  corners.PicX[2] = 255;
+  corners.PicY[2] = 255;
+  SceneOptions grid;
+  grid.grid = true;
+  SceneOptions hot;
+  hot.hotPoint = true;
+  const struct {
+    const char* name;
+    const model::FigureModel& figure;
+    SceneOptions options;
+  } earlier[] = {{"raster", raster(), {}}, {"grid", centred, grid}, {"area", area, {}},
+                 {"corners", corners, hot}};
+  const QImage freshArea = drawArea(centred, {});
+  const QImage freshView = preview(centred, {});
+  for (const auto& e : earlier) {
+    ui::SceneSurface drawSurface(ui::kDrawAreaSize, true);
+    ui::SceneSurface viewSurface(ui::kPreviewSize, false);
+    std::minstd_rand rng;
+    ui::drawDrawArea(drawSurface, e.figure, e.options);
+    ui::drawPreview(viewSurface, e.figure, e.options, rng);
+    drawSurface.clear();
+    viewSurface.clear();
+    ui::drawDrawArea(drawSurface, centred, {});
+    ui::drawPreview(viewSurface, centred, {}, rng);
+    EXPECT_EQ(ui::shownImage(drawSurface), freshArea) << e.name;
+    EXPECT_EQ(ui::shownImage(viewSurface), freshView) << e.name;
+    // Nor does either image hold anything outside what it counts as drawn.
+    for (const ui::SceneSurface* surface : {&drawSurface, &viewSurface}) {
+      const QImage& image = surface->image();
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+          if (!surface->drawn().contains(x, y)) {
+            ASSERT_TRUE(empty(image, x, y)) << e.name << " " << x << "," << y;
+          }
+        }
+    }
+  }
 }
 
 TEST(SceneRender, PointModeMarksAndCurrentPoint) {
