@@ -12,6 +12,7 @@
 #include <cstring>
 #include <random>
 
+#include "decoder/decoder_client.h"
 #include "shapes/fitter.h"
 #include "shapes/sample_pictures.h"
 #include "shapes/text.h"
@@ -55,6 +56,24 @@ BENCHMARK(BM_TraceLogo)
     ->Args({1024, 0})
     ->Args({1024, 1})
     ->Unit(benchmark::kMillisecond);
+
+// What the editor's "Обвести фон" and laserpic-cli trace wait for: the same
+// trace in the decoder helper, its start and the picture's way there and
+// back included.
+void BM_TraceLogoThroughHelper(benchmark::State& state) {
+  const QImage logo = shapestest::logoPicture(static_cast<int>(state.range(0)));
+  decoder::DecoderOptions options;
+  options.program = QStringLiteral(LASERPIC_DECODER_PATH);
+  for (auto _ : state) {
+    const shapes::TraceResult t = decoder::traceDrawing(logo, {}, options);
+    if (!t.ok) {
+      state.SkipWithError(t.error.toStdString().c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(shapes::fitDrawing(t.drawing, shapes::Placement::Fit).x.data());
+  }
+}
+BENCHMARK(BM_TraceLogoThroughHelper)->ArgName("side")->Arg(1024)->Unit(benchmark::kMillisecond);
 
 // The worst case: a picture of fine noise, which is traced at a lower
 // resolution.

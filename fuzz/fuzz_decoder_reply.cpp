@@ -1,6 +1,6 @@
-// The editor's reading of the decoder helper's answer: whatever the helper
-// writes, the editor gets a bounded image or a refusal, and a failure line
-// gives one of the helper's own reasons or none.
+// The programs' reading of the decoder helper's answer: whatever the helper
+// writes, they get a bounded image, a drawing, or a refusal, and a failure
+// line gives one of the helper's own reasons or none.
 #include <QByteArray>
 
 #include <cstdlib>
@@ -14,6 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!image.isNull()) {
     if (image.width() > kMaxRasterSide || image.height() > kMaxRasterSide) std::abort();
     if (encodeRasterReply(image) != reply) std::abort();
+  }
+  if (const auto drawing = decodeDrawingReply(reply)) {
+    if (encodeDrawingReply(*drawing) != reply) std::abort();
   }
   const HelperFailure failure = parseFailureLine(reply);
   if (failure.failure != Failure::None && encodeFailureLine(failure.failure).isEmpty()) std::abort();

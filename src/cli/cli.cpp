@@ -4,9 +4,15 @@
 
 #include <cstdio>
 
+#include "decoder/decoder_client.h"
 #include "shapes/figure_files.h"
 
 namespace laserpic::cli {
+
+shapes::ImportedFigure readFigure(const QString& path, shapes::ImportOptions options) {
+  options.readSvg = [](const QByteArray& document) { return decoder::svgDrawing(document); };
+  return shapes::importFigure(path, options);
+}
 
 int fail(const QString& message) {
   std::fprintf(stderr, "laserpic-cli: %s\n", message.toUtf8().constData());

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "shapes/figure_files.h"
+
 namespace laserpic::cli {
 
 // Exit statuses that scripts rely on.
@@ -35,6 +37,10 @@ QString figureOutputError(const QString& path);
 // The usage message for a file that no subcommand reads as a figure; empty
 // for .fgr, .ild and .svg.
 QString figureInputError(const QString& path);
+
+// Reads a figure file as every subcommand does: SVG documents are read in
+// the decoder helper, as the editor reads them.
+shapes::ImportedFigure readFigure(const QString& path, shapes::ImportOptions options = {});
 
 // One line on stderr about a result that was made all the same.
 void warn(const QString& message);

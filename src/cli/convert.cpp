@@ -50,7 +50,7 @@ int runConvert(const QStringList& args) {
       return usageError(self, QStringLiteral("--ilda-format: можно 0, 1, 4 или 5, а не «%1»").arg(value));
   }
 
-  const shapes::ImportedFigure figure = shapes::importFigure(input, in);
+  const shapes::ImportedFigure figure = readFigure(input, in);
   if (!figure.ok) return fail(figure.error);
   out.pictureFile = figure.pictureFile;
   // The name the editor would give the picture after opening the input.

@@ -98,7 +98,7 @@ int runUpload(const QStringList& args) {
   const QString& path = parsed.positional[0];
   if (const QString wrong = figureInputError(path); !wrong.isEmpty()) return usageError(self, wrong);
 
-  const shapes::ImportedFigure figure = shapes::importFigure(path);
+  const shapes::ImportedFigure figure = readFigure(path);
   if (!figure.ok) return fail(figure.error);
   // The upload window offers the picture file's name without its extension.
   const QString name = parsed.has(QStringLiteral("--name")) ? parsed.value(QStringLiteral("--name"))

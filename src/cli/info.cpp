@@ -20,7 +20,7 @@ int runInfo(const QStringList& args) {
   const QString& path = parsed.positional[0];
   if (const QString wrong = figureInputError(path); !wrong.isEmpty()) return usageError(self, wrong);
 
-  const shapes::ImportedFigure f = shapes::importFigure(path);
+  const shapes::ImportedFigure f = readFigure(path);
   if (!f.ok) return fail(f.error);
 
   const auto [minX, maxX] = std::minmax_element(f.x.begin(), f.x.end());

@@ -6,7 +6,6 @@
 #include "model/picture_file.h"
 #include "shapes/figure_files.h"
 #include "shapes/fitter.h"
-#include "shapes/trace.h"
 
 namespace laserpic::cli {
 namespace {
@@ -36,7 +35,7 @@ int runTrace(const QStringList& args) {
   // Larger pictures would only be scaled down again before tracing.
   const decoder::PictureResult picture = decoder::decodePicture(input, shapes::kTraceLargestSide);
   if (!picture.ok()) return fail(QStringLiteral("%1: %2").arg(where, picture.reason));
-  const shapes::TraceResult traced = shapes::traceImage(picture.image, options);
+  const shapes::TraceResult traced = decoder::traceDrawing(picture.image, options);
   if (!traced.ok) return fail(QStringLiteral("%1: %2").arg(where, traced.error));
   const shapes::FitResult fit = shapes::fitDrawing(traced.drawing, shapes::Placement::Fit);
   if (!fit.ok) return fail(QStringLiteral("%1: %2").arg(where, fit.error));

@@ -87,19 +87,38 @@ QString failureReason(Failure failure, const FailureFacts& facts) {
       return QStringLiteral("программа разбора картинок дала неверный ответ");
     case Failure::Cancelled:
       return QStringLiteral("загрузка прервана");
+    case Failure::Refused:
+      return QStringLiteral("программа разбора отказалась читать файл");
   }
   return {};
 }
 
+namespace {
+
+// Runs a job that reports with finished() and waits for it in a local event
+// loop, which also ends when the application quits; the job is then
+// cancelled and false returned.
+template <typename Job>
+bool waitFor(Job& job) {
+  QEventLoop loop;
+  QObject::connect(&job, &Job::finished, &loop, &QEventLoop::quit);
+  if (!job.isFinished()) loop.exec();
+  if (job.isFinished()) return true;
+  job.cancel();
+  return false;
+}
+
+// The helper's words for a refusal, or the reason for any other failure.
+QString reasonOf(const HelperRun& run) {
+  return run.failure() == Failure::Refused ? run.words() : failureReason(run.failure(), run.facts());
+}
+
+}  // namespace
+
 PictureResult decodePicture(const QString& path, int maxSide, const DecoderOptions& options) {
   PictureDecodeJob job(path, maxSide, options);
-  QEventLoop loop;
-  QObject::connect(&job, &PictureDecodeJob::finished, &loop, &QEventLoop::quit);
   job.start();
-  if (!job.isFinished()) loop.exec();
-  // The loop also ends when the application quits.
-  if (!job.isFinished()) {
-    job.cancel();
+  if (!waitFor(job)) {
     PictureResult cancelled;
     cancelled.failure = Failure::Cancelled;
     cancelled.reason = failureReason(Failure::Cancelled);
@@ -108,57 +127,116 @@ PictureResult decodePicture(const QString& path, int maxSide, const DecoderOptio
   return job.result();
 }
 
-PictureDecodeJob::PictureDecodeJob(QString path, int maxSide, DecoderOptions options, QObject* parent)
-    : QObject(parent),
-      mPath(std::move(path)),
-      mMaxSide(qBound(1, maxSide, kMaxRasterSide)),
-      mOptions(std::move(options)) {
+shapes::svg::DrawingResult svgDrawing(const QByteArray& document, const DecoderOptions& options) {
+  shapes::svg::DrawingResult result;
+  HelperRun run(options);
+  run.start({QStringLiteral("svg")}, document, kMaxDrawingReplySize);
+  if (!waitFor(run)) {
+    result.error = failureReason(Failure::Cancelled);
+    return result;
+  }
+  if (run.failure() != Failure::None) {
+    result.error = reasonOf(run);
+    return result;
+  }
+  std::optional<DrawingReply> reply = decodeDrawingReply(run.takeOutput());
+  if (!reply) {
+    result.error = failureReason(Failure::BadReply);
+    return result;
+  }
+  result.ok = true;
+  result.drawing = std::move(reply->drawing);
+  return result;
+}
+
+shapes::TraceResult traceDrawing(const QImage& picture, const shapes::TraceOptions& trace,
+                                 const DecoderOptions& options) {
+  shapes::TraceResult result;
+  if (picture.isNull()) {
+    result.error = QStringLiteral("Картинки нет: обводить нечего");
+    return result;
+  }
+  if (picture.width() > kMaxRasterSide || picture.height() > kMaxRasterSide) {
+    result.error = QStringLiteral("Картинка больше %1 точек по стороне").arg(kMaxRasterSide);
+    return result;
+  }
+  HelperRun run(options);
+  run.start({QStringLiteral("trace"), QString::number(trace.threshold), trace.invert ? QStringLiteral("1") : QStringLiteral("0"),
+             trace.invertDarkGround ? QStringLiteral("1") : QStringLiteral("0")},
+            encodeRasterReply(picture), kMaxDrawingReplySize);
+  if (!waitFor(run)) {
+    result.error = QStringLiteral("Обводка прервана");
+    return result;
+  }
+  switch (run.failure()) {
+    case Failure::None:
+      break;
+    case Failure::NoMemory:
+    case Failure::OutputTooLarge:
+      result.error = QStringLiteral("Не хватило памяти, чтобы обвести картинку");
+      return result;
+    case Failure::TimedOut:
+      result.error = QStringLiteral("Картинка слишком сложная: обводка заняла слишком много времени");
+      return result;
+    default:
+      result.error = reasonOf(run);
+      return result;
+  }
+  std::optional<DrawingReply> reply = decodeDrawingReply(run.takeOutput());
+  if (!reply) {
+    result.error = failureReason(Failure::BadReply);
+    return result;
+  }
+  result.ok = true;
+  result.drawing = std::move(reply->drawing);
+  result.threshold = reply->threshold;
+  result.inverted = reply->inverted;
+  return result;
+}
+
+HelperRun::HelperRun(DecoderOptions options, QObject* parent) : QObject(parent), mOptions(std::move(options)) {
   mDeadline.setSingleShot(true);
   connect(&mDeadline, &QTimer::timeout, this, [this] {
     mTimedOut = true;
     stopHelper();
   });
-  connect(&mProcess, &QProcess::readyReadStandardOutput, this, &PictureDecodeJob::readOutput);
-  connect(&mProcess, &QProcess::readyReadStandardError, this, &PictureDecodeJob::readErrors);
-  connect(&mProcess, &QProcess::finished, this, &PictureDecodeJob::helperEnded);
+  connect(&mProcess, &QProcess::started, this, [this] {
+    // A helper that ends before reading all of it only loses what it did
+    // not want; the answer tells the rest.
+    if (!mInput.isEmpty()) mProcess.write(std::exchange(mInput, {}));
+    mProcess.closeWriteChannel();
+  });
+  connect(&mProcess, &QProcess::readyReadStandardOutput, this, &HelperRun::readOutput);
+  connect(&mProcess, &QProcess::readyReadStandardError, this, &HelperRun::readErrors);
+  connect(&mProcess, &QProcess::finished, this, &HelperRun::helperEnded);
   connect(&mProcess, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-    if (error == QProcess::FailedToStart) fail(Failure::HelperMissing);
+    if (error == QProcess::FailedToStart) finish(Failure::HelperMissing);
   });
 }
 
-PictureDecodeJob::~PictureDecodeJob() { cancel(); }
+HelperRun::~HelperRun() { cancel(); }
 
-void PictureDecodeJob::start() {
+void HelperRun::start(const QStringList& arguments, const QByteArray& input, qint64 mostOutput) {
   if (mFinished || mProcess.state() != QProcess::NotRunning) return;
-  const QFileInfo info(mPath);
-  const auto format = formatForSuffix(info.suffix());
-  const QString program = findDecoderProgram(mOptions);
-  Failure early = Failure::None;
-  if (!info.isFile())
-    early = Failure::Missing;
-  else if (!format)
-    early = Failure::UnknownType;
-  else if (program.isEmpty())
-    early = Failure::HelperMissing;
   mStarting = true;
-  if (early != Failure::None) {
-    fail(early);
+  const QString program = findDecoderProgram(mOptions);
+  if (program.isEmpty()) {
+    finish(Failure::HelperMissing);
     mStarting = false;
     return;
   }
-
-  mType = typeName(*format);
+  mInput = input;
+  mMostOutput = mostOutput;
   mProcess.setProgram(program);
-  mProcess.setArguments(
-      {QString::fromLatin1(formatToken(*format)), QString::number(mMaxSide), info.absoluteFilePath()});
-  mProcess.setStandardInputFile(QProcess::nullDevice());
+  mProcess.setArguments(arguments);
+  if (input.isEmpty()) mProcess.setStandardInputFile(QProcess::nullDevice());
   platform::limitChild(mProcess, {mOptions.memoryBytes, mOptions.cpuSeconds});
   mDeadline.start(mOptions.timeoutMs);
   mProcess.start();
   mStarting = false;
 }
 
-void PictureDecodeJob::cancel() {
+void HelperRun::cancel() {
   mDeadline.stop();
   mProcess.disconnect(this);
   if (mProcess.state() != QProcess::NotRunning) {
@@ -167,48 +245,94 @@ void PictureDecodeJob::cancel() {
   }
 }
 
-void PictureDecodeJob::readOutput() {
+void HelperRun::readOutput() {
   if (mOutputTooLarge) {
     mProcess.readAllStandardOutput();
     return;
   }
   mOutput += mProcess.readAllStandardOutput();
-  if (mOutput.size() > rasterReplySize(mMaxSide)) {
+  if (mOutput.size() > mMostOutput) {
     mOutputTooLarge = true;
     mOutput.clear();
     stopHelper();
   }
 }
 
-void PictureDecodeJob::readErrors() {
+void HelperRun::readErrors() {
   mErrors += mProcess.readAllStandardError();
   if (mErrors.size() > kMaxHelperErrors) mErrors = mErrors.right(kMaxHelperErrors);
 }
 
-void PictureDecodeJob::stopHelper() {
+void HelperRun::stopHelper() {
   if (mProcess.state() != QProcess::NotRunning) mProcess.kill();
 }
 
-void PictureDecodeJob::helperEnded() {
+void HelperRun::helperEnded() {
   mDeadline.stop();
   readOutput();
   readErrors();
-  if (mOutputTooLarge) return fail(Failure::OutputTooLarge);
-  if (mTimedOut) return fail(Failure::TimedOut);
+  if (mOutputTooLarge) return finish(Failure::OutputTooLarge);
+  if (mTimedOut) return finish(Failure::TimedOut);
   const int code = mProcess.exitCode();
   if (mProcess.exitStatus() == QProcess::CrashExit) {
-    if (platform::childEnd(code) == platform::ChildEnd::Crashed)
-      return fail(Failure::HelperCrashed, {{}, code, {}});
-    return fail(Failure::TimedOut);
+    if (platform::childEnd(code) == platform::ChildEnd::Crashed) return finish(Failure::HelperCrashed, {{}, code, {}});
+    return finish(Failure::TimedOut);
   }
   if (code != 0) {
     const HelperFailure said = parseFailureLine(mErrors);
-    if (said.failure == Failure::None) return fail(Failure::HelperFailed, {{}, code, {}});
-    return fail(said.failure, {said.size, 0, mType});
+    if (said.failure == Failure::None) return finish(Failure::HelperFailed, {{}, code, {}});
+    mWords = said.words;
+    return finish(said.failure, {said.size, 0, {}});
+  }
+  finish(Failure::None);
+}
+
+void HelperRun::finish(Failure failure, FailureFacts facts) {
+  if (mFinished) return;
+  mFinished = true;
+  mDeadline.stop();
+  mFailure = failure;
+  mFacts = std::move(facts);
+  if (failure != Failure::None) mOutput.clear();
+  // A run that ends inside start() reports from the event loop, as any other.
+  if (mStarting)
+    QMetaObject::invokeMethod(this, &HelperRun::finished, Qt::QueuedConnection);
+  else
+    emit finished();
+}
+
+PictureDecodeJob::PictureDecodeJob(QString path, int maxSide, DecoderOptions options, QObject* parent)
+    : QObject(parent), mPath(std::move(path)), mMaxSide(qBound(1, maxSide, kMaxRasterSide)), mRun(std::move(options)) {
+  connect(&mRun, &HelperRun::finished, this, &PictureDecodeJob::helperEnded);
+}
+
+PictureDecodeJob::~PictureDecodeJob() { cancel(); }
+
+void PictureDecodeJob::start() {
+  if (mFinished || mRun.isFinished()) return;
+  const QFileInfo info(mPath);
+  const auto format = formatForSuffix(info.suffix());
+  if (!info.isFile() || !format) {
+    mStarting = true;
+    fail(!info.isFile() ? Failure::Missing : Failure::UnknownType);
+    mStarting = false;
+    return;
+  }
+  mType = typeName(*format);
+  mRun.start({QString::fromLatin1(formatToken(*format)), QString::number(mMaxSide), info.absoluteFilePath()}, {},
+             rasterReplySize(mMaxSide));
+}
+
+void PictureDecodeJob::cancel() { mRun.cancel(); }
+
+void PictureDecodeJob::helperEnded() {
+  if (mRun.failure() != Failure::None) {
+    FailureFacts facts = mRun.facts();
+    facts.type = mType;
+    return fail(mRun.failure(), facts);
   }
   PictureResult result;
-  result.image = decodeRasterReply(mOutput, mMaxSide);
-  mOutput.clear();
+  result.image = decodeRasterReply(mRun.takeOutput(), mMaxSide);
   if (result.image.isNull()) return fail(Failure::BadReply);
   finish(result);
 }
@@ -225,7 +349,6 @@ void PictureDecodeJob::fail(Failure failure, FailureFacts facts) {
 void PictureDecodeJob::finish(PictureResult result) {
   if (mFinished) return;
   mFinished = true;
-  mDeadline.stop();
   mResult = std::move(result);
   // A job that ends inside start() reports from the event loop, as any other.
   if (mStarting)

@@ -1,10 +1,10 @@
 #pragma once
 
-// Decoding a picture file through the helper program laserpic-decoder, for
-// the editor and for command-line tools. The helper runs once per picture
-// in a separate process with limits on memory, processor time and output,
-// and a deadline; a hostile file costs a message, never a crash or a frozen
-// window.
+// Decoding a picture file, reading an SVG document and tracing a picture,
+// all through the helper program laserpic-decoder, for the editor and for
+// command-line tools. The helper runs once per task in a separate process
+// with limits on memory, processor time and output, and a deadline; a
+// hostile file costs a message, never a crash or a frozen window.
 #include <QImage>
 #include <QObject>
 #include <QProcess>
@@ -12,7 +12,11 @@
 #include <QString>
 #include <QTimer>
 
+#include <utility>
+
 #include "decoder/decoder_reply.h"
+#include "shapes/svg.h"
+#include "shapes/trace.h"
 
 namespace laserpic::decoder {
 
@@ -59,7 +63,65 @@ QString failureReason(Failure failure, const FailureFacts& facts = {});
 // fit maxSide by maxSide (at most kMaxRasterSide), keeping its proportions.
 PictureResult decodePicture(const QString& path, int maxSide, const DecoderOptions& options = {});
 
-// The same, without waiting: finished() comes once, from the event loop.
+// Reads an SVG document in the helper, waiting as decodePicture does. The
+// reasons are in Russian, without the file's name.
+shapes::svg::DrawingResult svgDrawing(const QByteArray& document, const DecoderOptions& options = {});
+
+// Traces a picture in the helper, waiting as decodePicture does. Pictures
+// larger than kMaxRasterSide on a side are refused; the tracer itself
+// scales down what it takes. The reasons are in Russian.
+shapes::TraceResult traceDrawing(const QImage& picture, const shapes::TraceOptions& trace,
+                                 const DecoderOptions& options = {});
+
+// One run of the helper: its arguments and standard input, the limits, the
+// deadline, and the reading of its answer. finished() comes once, from the
+// event loop; deleting the run or cancelling it stops the helper.
+class HelperRun : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit HelperRun(DecoderOptions options, QObject* parent = nullptr);
+  ~HelperRun() override;
+
+  // Answers longer than mostOutput bytes stop the helper.
+  void start(const QStringList& arguments, const QByteArray& input, qint64 mostOutput);
+  // Stops the helper; finished() is not emitted.
+  void cancel();
+  bool isFinished() const { return mFinished; }
+
+  // After finished(): None and the answer, or why the helper failed.
+  Failure failure() const { return mFailure; }
+  const FailureFacts& facts() const { return mFacts; }
+  const QString& words() const { return mWords; }  // for Refused: the helper's own
+  QByteArray takeOutput() { return std::exchange(mOutput, {}); }
+
+ signals:
+  void finished();
+
+ private:
+  void readOutput();
+  void readErrors();
+  void helperEnded();
+  void stopHelper();
+  void finish(Failure failure, FailureFacts facts = {});
+
+  DecoderOptions mOptions;
+  QProcess mProcess;
+  QTimer mDeadline;
+  QByteArray mInput;
+  QByteArray mOutput;
+  QByteArray mErrors;
+  qint64 mMostOutput = 0;
+  bool mTimedOut = false;
+  bool mOutputTooLarge = false;
+  bool mStarting = false;
+  bool mFinished = false;
+  Failure mFailure = Failure::None;
+  FailureFacts mFacts;
+  QString mWords;
+};
+
+// Decoding without waiting: finished() comes once, from the event loop.
 // Deleting the job or cancelling it stops the helper.
 class PictureDecodeJob : public QObject {
   Q_OBJECT
@@ -79,23 +141,14 @@ class PictureDecodeJob : public QObject {
   void finished();
 
  private:
-  void readOutput();
-  void readErrors();
   void helperEnded();
-  void stopHelper();
   void finish(PictureResult result);
   void fail(Failure failure, FailureFacts facts = {});
 
   QString mPath;
   QString mType;  // "JPEG" and the like, for the reasons
   int mMaxSide;
-  DecoderOptions mOptions;
-  QProcess mProcess;
-  QTimer mDeadline;
-  QByteArray mOutput;
-  QByteArray mErrors;
-  bool mTimedOut = false;
-  bool mOutputTooLarge = false;
+  HelperRun mRun;
   bool mStarting = false;
   bool mFinished = false;
   PictureResult mResult;

@@ -2,6 +2,8 @@
 
 #include <QtEndian>
 
+#include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace laserpic::decoder {
@@ -25,7 +27,7 @@ constexpr FailureName kHelperFailures[] = {
     {Failure::CannotOpen, "cannot-open"}, {Failure::ReadError, "read-error"},
     {Failure::Damaged, "damaged"},        {Failure::Truncated, "truncated"},
     {Failure::TooLarge, "too-large"},     {Failure::FileTooLarge, "file-too-large"},
-    {Failure::NoMemory, "no-memory"},
+    {Failure::NoMemory, "no-memory"},     {Failure::Refused, "refused"},
 };
 
 constexpr char kFailurePrefix[] = "laserpic-decoder: failure ";
@@ -54,21 +56,15 @@ bool isMetafile(PictureFormat format) { return format == PictureFormat::Wmf || f
 
 QByteArray encodeRasterReply(const QImage& source) {
   const QImage image = source.convertToFormat(QImage::Format_ARGB32);
-  QByteArray out;
-  out.reserve(kRasterHeaderSize + qsizetype(image.width()) * image.height() * 4);
-  out.append(kRasterMagic, kRasterMagicSize);
-  char word[4];
-  qToLittleEndian<quint32>(quint32(image.width()), word);
-  out.append(word, 4);
-  qToLittleEndian<quint32>(quint32(image.height()), word);
-  out.append(word, 4);
-  for (int y = 0; y < image.height(); ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < image.width(); ++x) {
-      qToLittleEndian<quint32>(line[x], word);
-      out.append(word, 4);
-    }
-  }
+  const qsizetype rowBytes = qsizetype(image.width()) * 4;
+  QByteArray out(kRasterHeaderSize + rowBytes * image.height(), Qt::Uninitialized);
+  char* at = out.data();
+  std::memcpy(at, kRasterMagic, kRasterMagicSize);
+  qToLittleEndian<quint32>(quint32(image.width()), at + kRasterMagicSize);
+  qToLittleEndian<quint32>(quint32(image.height()), at + kRasterMagicSize + 4);
+  at += kRasterHeaderSize;
+  for (int y = 0; y < image.height(); ++y, at += rowBytes)
+    qToLittleEndian<quint32>(image.constScanLine(y), image.width(), at);
   return out;
 }
 
@@ -84,11 +80,80 @@ QImage decodeRasterReply(const QByteArray& reply, int maxSide) {
   QImage image(int(width), int(height), QImage::Format_ARGB32);
   if (image.isNull()) return {};
   const uchar* pixel = data + kRasterHeaderSize;
-  for (int y = 0; y < image.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < image.width(); ++x, pixel += 4) line[x] = qFromLittleEndian<quint32>(pixel);
-  }
+  for (int y = 0; y < image.height(); ++y, pixel += qsizetype(width) * 4)
+    qFromLittleEndian<quint32>(pixel, width, image.scanLine(y));
   return image;
+}
+
+QByteArray encodeDrawingReply(const DrawingReply& reply) {
+  QByteArray out(kDrawingMagic, kDrawingMagicSize);
+  const auto word = [&out](quint32 value) {
+    char bytes[4];
+    qToLittleEndian<quint32>(value, bytes);
+    out.append(bytes, 4);
+  };
+  const auto real = [&out](double value) {
+    char bytes[8];
+    qToLittleEndian<quint64>(std::bit_cast<quint64>(value), bytes);
+    out.append(bytes, 8);
+  };
+  word(quint32(reply.threshold));
+  word(reply.inverted ? 1 : 0);
+  word(quint32(reply.drawing.size()));
+  for (const shapes::Stroke& stroke : reply.drawing) {
+    word(quint32(stroke.points.size()));
+    word(stroke.closed ? 1 : 0);
+    for (const QPointF& p : stroke.points) {
+      real(p.x());
+      real(p.y());
+    }
+  }
+  return out;
+}
+
+std::optional<DrawingReply> decodeDrawingReply(const QByteArray& reply) {
+  if (reply.size() > kMaxDrawingReplySize || reply.size() < kDrawingMagicSize + 12) return std::nullopt;
+  if (std::memcmp(reply.constData(), kDrawingMagic, kDrawingMagicSize) != 0) return std::nullopt;
+  const auto* data = reinterpret_cast<const uchar*>(reply.constData());
+  qsizetype at = kDrawingMagicSize;
+  const auto left = [&] { return reply.size() - at; };
+  const auto word = [&] {
+    const quint32 v = qFromLittleEndian<quint32>(data + at);
+    at += 4;
+    return v;
+  };
+  DrawingReply out;
+  const quint32 threshold = word();
+  const quint32 inverted = word();
+  const quint32 strokes = word();
+  if (threshold > 255 || inverted > 1 || strokes > quint32(left() / 8)) return std::nullopt;
+  out.threshold = int(threshold);
+  out.inverted = inverted == 1;
+  out.drawing.reserve(strokes);
+  for (quint32 s = 0; s < strokes; ++s) {
+    if (left() < 8) return std::nullopt;
+    const quint32 points = word();
+    const quint32 closed = word();
+    if (closed > 1 || points > quint32(left() / 16)) return std::nullopt;
+    shapes::Stroke stroke;
+    stroke.closed = closed == 1;
+    stroke.points.reserve(points);
+    for (quint32 i = 0; i < points; ++i, at += 16) {
+      const double x = std::bit_cast<double>(qFromLittleEndian<quint64>(data + at));
+      const double y = std::bit_cast<double>(qFromLittleEndian<quint64>(data + at + 8));
+      if (!std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
+      stroke.points.emplace_back(x, y);
+    }
+    out.drawing.push_back(std::move(stroke));
+  }
+  if (left() != 0) return std::nullopt;
+  return out;
+}
+
+QByteArray encodeRefusalLine(const QString& words) {
+  QString oneLine = words;
+  oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  return QByteArray("\n") + kFailurePrefix + "refused " + oneLine.toUtf8() + '\n';
 }
 
 QByteArray encodeFailureLine(Failure failure, QSize size) {
@@ -111,7 +176,8 @@ HelperFailure parseFailureLine(const QByteArray& standardError) {
   const QList<QByteArray> words = line.trimmed().split(' ');
   for (const FailureName& f : kHelperFailures) {
     if (words.value(0) != f.token) continue;
-    HelperFailure result{f.failure, {}};
+    HelperFailure result{f.failure, {}, {}};
+    if (f.failure == Failure::Refused) result.words = QString::fromUtf8(line.mid(qsizetype(std::strlen("refused")))).trimmed();
     if (f.failure == Failure::TooLarge && words.size() == 3) {
       bool wideOk = false;
       bool highOk = false;

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+#include "shapes/drawing.h"
+
 namespace laserpic::decoder {
 
 enum class PictureFormat { Bmp, Ico, Jpeg, Png, Wmf, Emf };
@@ -33,6 +35,7 @@ enum class Failure {
   TooLarge,      // the header announces more pixels than anyone draws over
   FileTooLarge,  // a metafile beyond the size the helper reads
   NoMemory,
+  Refused,  // an SVG document or a trace refused, with the reader's own words
   // From the editor's side.
   Missing,
   UnknownType,
@@ -63,14 +66,37 @@ QByteArray encodeRasterReply(const QImage& image);
 // exceeds maxSide.
 QImage decodeRasterReply(const QByteArray& reply, int maxSide = kMaxRasterSide);
 
+// The helper's other two tasks read their input from standard input: an SVG
+// document, or a picture as a raster reply. Both answer with a drawing: the
+// magic text, then little-endian 32-bit numbers: the threshold a trace used
+// (0 for SVG), 1 if it traced the light pixels, and the number of strokes;
+// each stroke then gives its number of points, 1 if it is closed, and its
+// points as pairs of little-endian IEEE doubles, x before y.
+inline constexpr char kDrawingMagic[] = "LPDRAWNG";
+inline constexpr int kDrawingMagicSize = 8;
+// Far more than any drawing a 256-point figure is fitted from.
+inline constexpr qint64 kMaxDrawingReplySize = qint64(64) * 1024 * 1024;
+
+struct DrawingReply {
+  shapes::Drawing drawing;
+  int threshold = 0;
+  bool inverted = false;
+};
+QByteArray encodeDrawingReply(const DrawingReply& reply);
+// Checks the whole reply; nothing when anything is off.
+std::optional<DrawingReply> decodeDrawingReply(const QByteArray& reply);
+
 // The answer on failure: exit code 1 and, as the last line on standard
-// error, "laserpic-decoder: failure <reason> [<width> <height>]". Libraries
-// may print before it; only that line counts.
+// error, "laserpic-decoder: failure <reason> [<width> <height>]", or
+// "laserpic-decoder: failure refused <words>" with the reader's own words
+// in UTF-8. Libraries may print before it; only that line counts.
 struct HelperFailure {
   Failure failure = Failure::None;  // None: no such line
   QSize size;                       // what the header announced, for TooLarge
+  QString words;                    // for Refused
 };
 QByteArray encodeFailureLine(Failure failure, QSize size = {});
+QByteArray encodeRefusalLine(const QString& words);
 HelperFailure parseFailureLine(const QByteArray& standardError);
 
 }  // namespace laserpic::decoder

@@ -1,13 +1,18 @@
-// laserpic-decoder: decodes one background picture into a bounded raster.
+// laserpic-decoder: decodes one background picture into a bounded raster,
+// reads an SVG document into a drawing, or traces a picture.
 //
 //   laserpic-decoder FORMAT MAX-SIDE PATH
+//   laserpic-decoder svg < DOCUMENT
+//   laserpic-decoder trace THRESHOLD INVERT DARK-GROUND < RASTER
 //
 // FORMAT is bmp, ico, jpeg, png, wmf or emf; the picture is scaled to fit
-// MAX-SIDE by MAX-SIDE pixels. The answer goes to standard output (see
-// decoder_reply.h). The editor runs this once per picture under resource
-// limits and a deadline: the image and metafile libraries are not safe on
-// hostile files, and whatever happens here cannot take the editor down or
-// hold its window.
+// MAX-SIDE by MAX-SIDE pixels. A trace takes its picture as a raster reply
+// and the trace options as numbers: THRESHOLD -1 (chosen from the picture)
+// or 0..255, INVERT and DARK-GROUND 0 or 1. The answer goes to standard
+// output (see decoder_reply.h). The programs run this once per task under
+// resource limits and a deadline: the image, metafile and SVG libraries and
+// the tracer are not safe on hostile files, and whatever happens here cannot
+// take a program down or hold its window.
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -18,6 +23,8 @@
 
 #include "decoder/decoder_reply.h"
 #include "decoder/picture_decode.h"
+#include "shapes/svg.h"
+#include "shapes/trace.h"
 
 namespace {
 
@@ -34,36 +41,72 @@ int refuse(const Decoded& decoded) {
 
 void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 
-}  // namespace
+constexpr char kUsage[] =
+    "usage: laserpic-decoder bmp|ico|jpeg|png|wmf|emf MAX-SIDE PATH\n"
+    "       laserpic-decoder svg < DOCUMENT\n"
+    "       laserpic-decoder trace THRESHOLD INVERT DARK-GROUND < RASTER\n";
 
-int main(int argc, char** argv) {
+// Standard input, up to `most` bytes; one more tells that there was more.
+QByteArray readInput(qint64 most) {
+  QByteArray in;
+  char buffer[65536];
+  while (in.size() <= most) {
+    const std::size_t got = std::fread(buffer, 1, sizeof buffer, stdin);
+    if (got == 0) break;
+    in.append(buffer, qsizetype(got));
+  }
+  return in;
+}
+
+int answer(const QByteArray& reply) {
+  if (std::fwrite(reply.constData(), 1, std::size_t(reply.size()), stdout) != std::size_t(reply.size()) ||
+      std::fflush(stdout) != 0)
+    return 3;
+  return 0;
+}
+
+int refuseWith(const QString& words) {
+  const QByteArray line = laserpic::decoder::encodeRefusalLine(words);
+  std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
+  return 1;
+}
+
+int readSvg() {
   namespace decoder = laserpic::decoder;
-  const auto format = argc == 4 ? decoder::formatFromToken(argv[1]) : std::nullopt;
-  bool sideOk = false;
-  const int maxSide = argc == 4 ? QByteArray(argv[2]).toInt(&sideOk) : 0;
-  if (!format || !sideOk || maxSide < 1 || maxSide > decoder::kMaxRasterSide) {
-    std::fprintf(stderr, "usage: laserpic-decoder bmp|ico|jpeg|png|wmf|emf MAX-SIDE PATH\n");
+  namespace svg = laserpic::shapes::svg;
+  const svg::DrawingResult read = svg::readDrawing(readInput(svg::kMostBytes));
+  if (!read.ok) return refuseWith(read.error);
+  return answer(decoder::encodeDrawingReply({read.drawing, 0, false}));
+}
+
+int trace(char** argv) {
+  namespace decoder = laserpic::decoder;
+  namespace shapes = laserpic::shapes;
+  bool thresholdOk = false;
+  shapes::TraceOptions options;
+  options.threshold = QByteArray(argv[2]).toInt(&thresholdOk);
+  const QByteArray invert(argv[3]);
+  const QByteArray darkGround(argv[4]);
+  const auto flag = [](const QByteArray& word) { return word == "0" || word == "1"; };
+  if (!thresholdOk || options.threshold < -1 || options.threshold > 255 || !flag(invert) || !flag(darkGround)) {
+    std::fputs(kUsage, stderr);
     return 2;
   }
+  options.invert = invert == "1";
+  options.invertDarkGround = darkGround == "1";
+  const QImage picture = decoder::decodeRasterReply(readInput(decoder::rasterReplySize(decoder::kMaxRasterSide)));
+  if (picture.isNull()) return refuseWith(QStringLiteral("картинка для обводки передана неверно"));
+  const shapes::TraceResult traced = shapes::traceImage(picture, options);
+  if (!traced.ok) return refuseWith(traced.error);
+  return answer(decoder::encodeDrawingReply({traced.drawing, traced.threshold, traced.inverted}));
+}
 
-  // Text in metafiles needs fonts, and fonts need a GUI application; no
-  // display is used. Bitmaps do without, which keeps their start quick.
-  static char platform[] = "-platform";
-  static char offscreen[] = "offscreen";
-  int qtArgc = 3;
-  char* qtArgv[] = {argv[0], platform, offscreen, nullptr};
-  qInstallMessageHandler(quiet);
-  std::unique_ptr<QCoreApplication> app;
-  if (decoder::isMetafile(*format))
-    app = std::make_unique<QGuiApplication>(qtArgc, qtArgv);
-  else
-    app = std::make_unique<QCoreApplication>(qtArgc, qtArgv);
-  QImageReader::setAllocationLimit(decoder::kImageAllocationLimitMb);
-
+int decodePicture(const char* path, laserpic::decoder::PictureFormat format, int maxSide) {
+  namespace decoder = laserpic::decoder;
   Decoded decoded;
   QByteArray reply;
   try {
-    decoded = decoder::decodeFile(QString::fromLocal8Bit(argv[3]), *format, maxSide);
+    decoded = decoder::decodeFile(QString::fromLocal8Bit(path), format, maxSide);
     if (!decoded.image.isNull()) reply = decoder::encodeRasterReply(decoded.image);
   } catch (const std::bad_alloc&) {
     decoded = {QImage(), Failure::NoMemory, {}, QStringLiteral("out of memory")};
@@ -72,8 +115,51 @@ int main(int argc, char** argv) {
     if (decoded.failure == Failure::None) decoded.failure = Failure::Damaged;
     return refuse(decoded);
   }
-  if (std::fwrite(reply.constData(), 1, std::size_t(reply.size()), stdout) != std::size_t(reply.size()) ||
-      std::fflush(stdout) != 0)
-    return 3;
-  return 0;
+  return answer(reply);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  namespace decoder = laserpic::decoder;
+  const QByteArray task = argc >= 2 ? QByteArray(argv[1]) : QByteArray();
+  const bool svgTask = task == "svg" && argc == 2;
+  const bool traceTask = task == "trace" && argc == 5;
+  decoder::PictureFormat format = decoder::PictureFormat::Bmp;
+  bool pictureTask = false;
+  if (argc == 4) {
+    if (const auto named = decoder::formatFromToken(argv[1])) {
+      format = *named;
+      pictureTask = true;
+    }
+  }
+  bool sideOk = false;
+  const int maxSide = argc == 4 ? QByteArray(argv[2]).toInt(&sideOk) : 0;
+  if (!svgTask && !traceTask && (!pictureTask || !sideOk || maxSide < 1 || maxSide > decoder::kMaxRasterSide)) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+
+  // Text in metafiles and SVG documents needs fonts, and fonts need a GUI
+  // application; no display is used. Bitmaps and traces do without, which
+  // keeps their start quick.
+  static char platform[] = "-platform";
+  static char offscreen[] = "offscreen";
+  int qtArgc = 3;
+  char* qtArgv[] = {argv[0], platform, offscreen, nullptr};
+  qInstallMessageHandler(quiet);
+  std::unique_ptr<QCoreApplication> app;
+  if (svgTask || (pictureTask && decoder::isMetafile(format)))
+    app = std::make_unique<QGuiApplication>(qtArgc, qtArgv);
+  else
+    app = std::make_unique<QCoreApplication>(qtArgc, qtArgv);
+  QImageReader::setAllocationLimit(decoder::kImageAllocationLimitMb);
+  try {
+    if (svgTask) return readSvg();
+    if (traceTask) return trace(argv);
+  } catch (const std::bad_alloc&) {
+    return refuse({QImage(), Failure::NoMemory, {}, QStringLiteral("out of memory")});
+  }
+
+  return decodePicture(argv[3], format, maxSide);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointF>
+#include <QRectF>
 
 #include <vector>
 
@@ -17,5 +18,9 @@ struct Stroke {
 // What every source (ILDA frames, SVG, text, traced bitmaps) turns into, and
 // what the fitter turns into one closed 256-point figure.
 using Drawing = std::vector<Stroke>;
+
+// Moves a drawing from one rectangle onto another, each axis stretched on
+// its own: a trace in picture pixels onto where the picture is shown.
+Drawing mapDrawing(const Drawing& drawing, const QRectF& from, const QRectF& to);
 
 }  // namespace laserpic::shapes

@@ -115,7 +115,8 @@ ImportedFigure importIlda(const QString& path, const ImportOptions& options) {
   return fromFit(fitDrawing(frame.drawing, options.fit ? Placement::Fit : Placement::Keep));
 }
 
-ImportedFigure importSvg(const QString& path) {
+ImportedFigure importSvg(const QString& path, const SvgReader& readSvg) {
+  if (!readSvg) return failed(QStringLiteral("рисунки SVG здесь не читаются"));
   {
     const QFileInfo info(path);
     if (info.isFile() && info.size() > svg::kMostBytes)
@@ -123,7 +124,7 @@ ImportedFigure importSvg(const QString& path) {
   }
   const Input in(path, svg::kMostBytes + 1);
   if (!in.error().isEmpty()) return failed(in.error());
-  const svg::DrawingResult drawing = svg::readDrawing(in.bytes().toByteArray());
+  const svg::DrawingResult drawing = readSvg(in.bytes().toByteArray());
   if (!drawing.ok) return failed(drawing.error);
   return fromFit(fitDrawing(drawing.drawing, Placement::Fit));
 }
@@ -160,7 +161,7 @@ ImportedFigure importFigure(const QString& path, const ImportOptions& options) {
       out = importIlda(path, options);
       break;
     case FigureFileType::Svg:
-      out = importSvg(path);
+      out = importSvg(path, options.readSvg);
       break;
     case FigureFileType::Unknown:
       out.error = QStringLiteral("неизвестный тип файла, картинки читаются из .fgr, .ild и .svg");

@@ -6,8 +6,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 #include "model/figure_model.h"
 #include "shapes/ilda.h"
+#include "shapes/svg.h"
 
 namespace laserpic::shapes {
 
@@ -16,11 +19,18 @@ enum class FigureFileType { Unknown, Picture, Ilda, Svg };
 // By the extension of the path, in any case.
 FigureFileType figureFileType(const QString& path);
 
+// Turns an SVG document into a drawing. The programs pass the decoder
+// helper's (decoder::svgDrawing), so that no SVG is parsed in their own
+// process; tests may pass svg::readDrawing.
+using SvgReader = std::function<svg::DrawingResult(const QByteArray& document)>;
+
 struct ImportOptions {
   int ildaFrame = 1;  // counting from 1
   // Scale an ILDA frame into the field instead of keeping its placement.
   // SVG drawings are always fitted.
   bool fit = false;
+  // Needed for .svg files only.
+  SvgReader readSvg;
 };
 
 struct ImportedFigure {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QImage>
-#include <QRectF>
 #include <QString>
 
 #include "shapes/drawing.h"
@@ -37,9 +36,5 @@ inline constexpr int kTraceLargestSide = 2048;
 // background), thresholded, traced into curves with specks left out, and
 // the curves flattened. A picture with nothing to trace is an error.
 TraceResult traceImage(const QImage& image, const TraceOptions& options = {});
-
-// Moves a drawing from one rectangle onto another, each axis stretched on
-// its own: a trace in picture pixels onto where the picture is shown.
-Drawing mapDrawing(const Drawing& drawing, const QRectF& from, const QRectF& to);
 
 }  // namespace laserpic::shapes

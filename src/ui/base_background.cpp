@@ -1,7 +1,6 @@
 // The tracing background picture under the drawing area.
 #include <QCheckBox>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -23,15 +22,6 @@ constexpr int kTopOffset = 30;
 // screen; decoding it larger only costs memory.
 constexpr int kShownSide = 1024;
 
-// Decodes through the helper while the window goes on painting, shows the
-// wait cursor and drops the user's input meanwhile.
-decoder::PictureResult decodeWhileWaiting(const QString& path) {
-  TransferInputBlock noInput;
-  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  decoder::PictureResult result = decoder::decodePicture(path, kShownSide);
-  QGuiApplication::restoreOverrideCursor();
-  return result;
-}
 
 }  // namespace
 
@@ -56,7 +46,8 @@ void TBaseForm::SpeedButtonLoadPictureClick() {
   SpeedButtonMirrGor->setChecked(false);
   SpeedButtonmirrVert->setChecked(false);
 
-  const decoder::PictureResult loaded = decodeWhileWaiting(chosen);
+  const decoder::PictureResult loaded =
+      whileWaiting([&] { return decoder::decodePicture(chosen, kShownSide); });
   if (!loaded.ok()) {
     ShowError(loaded.error);
     return;

@@ -4,8 +4,10 @@
 #include <QToolButton>
 
 #include "base_form.h"
+#include "decoder/decoder_client.h"
 #include "model/picture_file.h"
 #include "shapes/figure_files.h"
+#include "transfer_input_block.h"
 #include "user_prompts.h"
 
 namespace laserpic::ui {
@@ -76,7 +78,9 @@ void TBaseForm::openChosenFile(const QString& chosen) {
 }
 
 bool TBaseForm::importFigureFile(const QString& path) {
-  const shapes::ImportedFigure figure = shapes::importFigure(path);
+  shapes::ImportOptions options;
+  options.readSvg = [](const QByteArray& document) { return decoder::svgDrawing(document); };
+  const shapes::ImportedFigure figure = whileWaiting([&] { return shapes::importFigure(path, options); });
   if (!figure.ok) {
     ShowError(figure.error);
     return false;

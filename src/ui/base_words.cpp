@@ -1,12 +1,12 @@
 // Figures from text and from the background picture.
-#include <QGuiApplication>
 #include <QToolButton>
 
 #include "base_form.h"
+#include "decoder/decoder_client.h"
 #include "shapes/fitter.h"
-#include "shapes/trace.h"
 #include "surfaces.h"
 #include "text_form.h"
+#include "transfer_input_block.h"
 #include "user_prompts.h"
 
 namespace laserpic::ui {
@@ -46,11 +46,9 @@ void TBaseForm::SpeedButtonTraceClick() {
     return;
   }
   const QImage& picture = ImageDraw->picture();
-  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   shapes::TraceOptions options;
   options.invertDarkGround = true;
-  const shapes::TraceResult traced = shapes::traceImage(picture, options);
-  QGuiApplication::restoreOverrideCursor();
+  const shapes::TraceResult traced = whileWaiting([&] { return decoder::traceDrawing(picture, options); });
   if (!traced.ok) {
     ShowError(traced.error);
     return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QObject>
 
 namespace laserpic::ui {
@@ -17,5 +19,16 @@ class TransferInputBlock final : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 };
+
+// Runs a task that waits for the decoder helper: the window goes on
+// painting, the wait cursor shows, and the user's input is dropped.
+template <typename Task>
+auto whileWaiting(Task task) {
+  TransferInputBlock noInput;
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  auto result = task();
+  QGuiApplication::restoreOverrideCursor();
+  return result;
+}
 
 }  // namespace laserpic::ui

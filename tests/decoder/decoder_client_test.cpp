@@ -188,6 +188,62 @@ TEST_F(DecoderClientTest, EveryFailureHasItsRussianReason) {
   EXPECT_EQ(QFile(marker).size(), 0);
 }
 
+// SVG documents and traces go through the helper as pictures do: the
+// reader's own refusals come back word for word, and a helper that fails
+// in any other way gives the reason a picture would.
+TEST_F(DecoderClientTest, SvgAndTracesAreReadInTheHelper) {
+  const shapes::svg::DrawingResult square = decoder::svgDrawing(
+      "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 100 100'><rect x='10' y='10' width='80' "
+      "height='80'/></svg>");
+  ASSERT_TRUE(square.ok) << square.error.toStdString();
+  ASSERT_EQ(square.drawing.size(), 1u);
+  EXPECT_TRUE(square.drawing[0].closed);
+  const shapes::svg::DrawingResult empty = decoder::svgDrawing("<svg xmlns='http://www.w3.org/2000/svg'/>");
+  EXPECT_FALSE(empty.ok);
+  EXPECT_EQ(empty.error, QStringLiteral("в рисунке нет ни одной фигуры"));
+
+  QImage disc(200, 200, QImage::Format_RGB32);
+  disc.fill(Qt::white);
+  {
+    QPainter painter(&disc);
+    painter.setBrush(Qt::black);
+    painter.drawEllipse(QPoint(100, 100), 60, 60);
+  }
+  const shapes::TraceResult traced = decoder::traceDrawing(disc, {});
+  ASSERT_TRUE(traced.ok) << traced.error.toStdString();
+  ASSERT_FALSE(traced.drawing.empty());
+  EXPECT_TRUE(traced.drawing[0].closed);
+  EXPECT_GT(traced.threshold, 0);
+  EXPECT_LT(traced.threshold, 255);
+  QImage blank(50, 50, QImage::Format_RGB32);
+  blank.fill(Qt::white);
+  EXPECT_TRUE(decoder::traceDrawing(blank, {}).error.startsWith(QStringLiteral("Обводить нечего")));
+  EXPECT_FALSE(decoder::traceDrawing(QImage(2049, 10, QImage::Format_RGB32), {}).ok);
+
+  const struct {
+    const char* name;
+    QByteArray standIn;
+    const char* reason;
+  } helpers[] = {
+      {"crashing", "kill -SEGV $$", "аварийно завершилась"},
+      {"babbling", "echo nonsense", "неверный ответ"},
+      {"silent", "exit 7", "с ошибкой (код 7)"},
+      {"stuck", "exec sleep 30", "слишком много времени"},
+  };
+  for (const auto& h : helpers) {
+    SCOPED_TRACE(h.name);
+    decoder::DecoderOptions options;
+    options.program = standIn(QStringLiteral("%1.sh").arg(h.name), h.standIn);
+    options.timeoutMs = 1000;
+    const shapes::svg::DrawingResult read = decoder::svgDrawing("<svg/>", options);
+    EXPECT_FALSE(read.ok);
+    EXPECT_TRUE(read.error.contains(QString::fromUtf8(h.reason))) << read.error.toStdString();
+    const shapes::TraceResult trace = decoder::traceDrawing(disc, {}, options);
+    EXPECT_FALSE(trace.ok);
+    EXPECT_FALSE(trace.error.isEmpty());
+  }
+}
+
 TEST_F(DecoderClientTest, ComplexJpegIsStoppedForTime) {
   // Decoding this takes many seconds: one scan of a 3000 by 3000 picture,
   // repeated 2000 times, in 120 KB.
@@ -332,6 +388,43 @@ TEST(DecoderReply, RasterRoundTripAndDamagedReplies) {
   for (const QByteArray& b : bad) EXPECT_TRUE(decoder::decodeRasterReply(b).isNull());
 }
 
+TEST(DecoderReply, DrawingRoundTripAndDamagedReplies) {
+  const shapes::Stroke triangle{{{0, 0}, {10.5, -2}, {5, 8.25}}, true};
+  const shapes::Stroke line{{{1, 1}, {2, 3}}, false};
+  const decoder::DrawingReply drawing{{triangle, line, shapes::Stroke{}}, 117, true};
+  const QByteArray reply = decoder::encodeDrawingReply(drawing);
+  const auto back = decoder::decodeDrawingReply(reply);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->threshold, 117);
+  EXPECT_TRUE(back->inverted);
+  ASSERT_EQ(back->drawing.size(), 3u);
+  EXPECT_EQ(back->drawing[0].points, triangle.points);
+  EXPECT_TRUE(back->drawing[0].closed);
+  EXPECT_EQ(back->drawing[1].points, line.points);
+  EXPECT_FALSE(back->drawing[1].closed);
+  EXPECT_TRUE(back->drawing[2].points.empty());
+
+  const auto patched = [&](qsizetype at, quint32 value) {
+    QByteArray b = reply;
+    for (int i = 0; i < 4; ++i) b[at + i] = char((value >> (8 * i)) & 0xFF);
+    return b;
+  };
+  const qsizetype header = decoder::kDrawingMagicSize;
+  QByteArray notANumber = reply;
+  notANumber.replace(header + 20, 8, QByteArray("\0\0\0\0\0\0\xf8\x7f", 8));
+  const QByteArray bad[] = {
+      reply.left(reply.size() - 1),  reply + "x",  "XXDRAWNG" + reply.mid(8), reply.left(10),
+      patched(header, 256),          // threshold beyond 255
+      patched(header + 4, 2),        // a flag that is neither 0 nor 1
+      patched(header + 8, 4),        // more strokes than there are
+      patched(header + 8, 0xFFFFFFFF),
+      patched(header + 12, 0x10000000),  // more points than there are
+      patched(header + 16, 5),           // a closed flag that is neither 0 nor 1
+      notANumber,
+  };
+  for (const QByteArray& b : bad) EXPECT_FALSE(decoder::decodeDrawingReply(b).has_value()) << b.toHex().left(80).constData();
+}
+
 TEST(DecoderReply, FailureLines) {
   const struct {
     QByteArray standardError;
@@ -346,6 +439,7 @@ TEST(DecoderReply, FailureLines) {
        Failure::NoMemory,
        {}},
       {"laserpic-decoder: failure too-large -5 x", Failure::TooLarge, {}},
+      {"noise\n" + decoder::encodeRefusalLine(QStringLiteral("в рисунке нет\nни одной фигуры")), Failure::Refused, {}},
       {"laserpic-decoder: failure timed-out", Failure::None, {}},  // not the helper's to say
       {"laserpic-decoder: failure", Failure::None, {}},
       {"", Failure::None, {}},
@@ -356,5 +450,8 @@ TEST(DecoderReply, FailureLines) {
     EXPECT_EQ(parsed.failure, c.failure);
     EXPECT_EQ(parsed.size, c.size);
   }
+  // A refusal carries the reader's words, on one line.
+  EXPECT_EQ(decoder::parseFailureLine(decoder::encodeRefusalLine(QStringLiteral("в рисунке нет\nни одной фигуры"))).words,
+            QStringLiteral("в рисунке нет ни одной фигуры"));
   EXPECT_TRUE(decoder::encodeFailureLine(Failure::TimedOut).isEmpty());
 }

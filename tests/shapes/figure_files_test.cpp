@@ -118,7 +118,9 @@ TEST_F(FigureFilesTest, SvgIsFittedIntoTheField) {
   const QString p = write("wide.svg",
                           "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 400 100'>"
                           "<rect x='100' y='10' width='200' height='50' fill='none' stroke='black'/></svg>");
-  const shapes::ImportedFigure f = shapes::importFigure(p);
+  shapes::ImportOptions inProcess;
+  inProcess.readSvg = shapes::svg::readDrawing;
+  const shapes::ImportedFigure f = shapes::importFigure(p, inProcess);
   ASSERT_TRUE(f.ok) << f.error.toStdString();
   EXPECT_EQ(*std::min_element(f.x.begin(), f.x.end()), 2);
   EXPECT_EQ(*std::max_element(f.x.begin(), f.x.end()), 253);
@@ -145,6 +147,7 @@ TEST_F(FigureFilesTest, ImportErrorsNameTheFile) {
     SCOPED_TRACE(c.path.toStdString());
     shapes::ImportOptions options;
     options.ildaFrame = 2;
+    options.readSvg = shapes::svg::readDrawing;
     const shapes::ImportedFigure f = shapes::importFigure(c.path, options);
     EXPECT_FALSE(f.ok);
     EXPECT_TRUE(f.error.startsWith(QDir::toNativeSeparators(c.path) + ": ")) << f.error.toStdString();

@@ -14,6 +14,7 @@
 
 #include "shapes/ilda.h"
 #include "support/controls.h"
+#include "support/scoped_environment.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_files.h"
 #include "ui/base_form.h"
@@ -141,6 +142,22 @@ TEST_F(FigureFilesWindowTest, FailedImportShowsWhyAndChangesNothing) {
     EXPECT_EQ(mForm.windowTitle(), title);
     EXPECT_EQ(mModel.PicName, "No-Name-");
   }
+}
+
+// SVG is read in the helper: a reader that crashes on a document costs a
+// message, never the picture being edited.
+TEST_F(FigureFilesWindowTest, SvgReaderThatCrashesLeavesTheEditorAsItWas) {
+  const QString crashing = write("crashing.sh", "#!/bin/sh\nkill -SEGV $$\n");
+  QFile::setPermissions(crashing, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  fakes::ScopedEnvironment helper("LASERPIC_DECODER", crashing.toLocal8Bit());
+  const model::PointArray beforeX = mModel.PicX;
+  mPrompts.fileNames = {squareSvg("square.svg")};
+  click("SpeedButtonOpenPic");
+  ASSERT_EQ(mPrompts.messages.size(), 1u);
+  EXPECT_TRUE(mPrompts.messages[0].text.contains(QStringLiteral("аварийно завершилась")))
+      << mPrompts.messages[0].text.toStdString();
+  EXPECT_EQ(mModel.PicX, beforeX);
+  EXPECT_EQ(mModel.PicName, "No-Name-");
 }
 
 TEST_F(FigureFilesWindowTest, SavingAsIldaExportsAndLeavesThePictureUnsaved) {
