@@ -22,18 +22,6 @@ namespace {
 
 constexpr int kScrollBarHeight = 16;
 
-// The colour list opens wider than its box, to show the names. Its popup is
-// made when it first opens: making it at start was 1 % of the start.
-class ColorBox : public QComboBox {
- public:
-  using QComboBox::QComboBox;
-
-  void showPopup() override {
-    view()->setMinimumWidth(140);
-    QComboBox::showPopup();
-  }
-};
-
 QToolButton* toolButton(QWidget* parent, const char* name, int left, int top, const QString& hint,
                         bool toggle = false, int width = 23) {
   return makeToolButton(parent, QString::fromLatin1(name), left, top, hint, toggle, width);
@@ -245,10 +233,11 @@ void TBaseForm::createToolRow() {
   SpeedButtonTrace =
       toolButton(this, "SpeedButtonTrace", 624, 0, QStringLiteral("Обвести фон"));
 
-  ColorBoxShapeView = new ColorBox(this);
+  ColorBoxShapeView = new QComboBox(this);
   ColorBoxShapeView->setObjectName(QStringLiteral("ColorBoxShapeView"));
   ColorBoxShapeView->setGeometry(712, 0, 41, 22);
   ColorBoxShapeView->setToolTip(QStringLiteral("Цвет поля просмотра"));
+  ColorBoxShapeView->view()->setMinimumWidth(140);
   fillColorList(ColorBoxShapeView);
 
   SpeedButtonTools =
