@@ -1,18 +1,27 @@
 // Start-up of the editor as a process, against a bare Qt window: the time
 // from starting the program until its main window has been painted, and the
 // peak memory by then. The two programs run in turns, so that a change of
-// load on the machine hits both alike.
+// load on the machine hits both alike: once on the offscreen platform, and
+// once with the window on the screen of an X server (Xvfb) that the
+// benchmark starts.
 //
-// Medians of 3 x 30 runs on the development machine (2 cores, shared), the
-// bare window being 814 by 554 like the editor:
-//                         time ratio   processor ratio   memory ratio
-//   offscreen, before      1.72-1.79      1.76-1.81           1.24
-//   offscreen, after       1.44-1.51      1.45-1.49           1.21
-//   Xvfb (xcb), before        1.49           1.77              1.24
-//   Xvfb (xcb), after         1.25           1.36              1.18
-// "Before" is the editor as it was before the start-up work (SVG glyphs and
-// icons, image plugins probed by the group box frame and the About button,
-// a font matched through substitutes, every label measured at creation).
+// Ratios of the medians of 30 runs, in repetitions of 3 (the spread is
+// shown), on the development machine (2 cores, shared with others, so runs
+// vary by a tenth); the bare window is 814 by 554 like the editor:
+//                       offscreen                       X server
+//                 time       processor  memory   time       processor  memory
+//   first           1.72-1.79  1.76-1.81  1.24     1.49       1.77       1.24
+//   second          1.33-1.69  1.35-1.69  1.22     1.19-1.27  1.26-1.44  1.19
+//   now             1.20-1.39  1.20-1.40  1.15     1.14-1.25  1.24-1.32  1.13
+// "First" is the editor before any start-up work (SVG glyphs and icons,
+// image plugins probed by the group box frame and the About button, a font
+// matched through substitutes, every label measured at creation). "Second"
+// has the glyphs baked, one face found once and labels sized when shown.
+// "Now" also bakes the group box frame, leaves the SVG library and the
+// tracer to the decoder helper, links the Hershey library in whole and
+// touches only the drawn part of the scene images. Counted in instructions
+// (callgrind, offscreen), the editor runs 1.25 times the bare window's;
+// the first version ran 2.0 times, the second 1.31 to 1.36.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -23,6 +32,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -38,10 +48,62 @@ struct Run {
   double peakMegabytes = 0;
 };
 
-// Starts a program with LASERPIC_QUIT_AFTER_SHOW=1 and waits for it to end.
-Run runOnce(const char* program) {
+// An X server of the benchmark's own (Xvfb on a free display), for the
+// start-up to a window on an actual screen. Stopped when the program ends.
+class XServer {
+ public:
+  static const XServer& instance() {
+    static XServer server;
+    return server;
+  }
+  ~XServer() {
+    if (mPid <= 0) return;
+    kill(mPid, SIGTERM);
+    waitpid(mPid, nullptr, 0);
+  }
+  // ":N", or empty when no server could be started.
+  const std::string& display() const { return mDisplay; }
+
+ private:
+  XServer() {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    // Xvfb writes its display number to descriptor 3 once it takes clients.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    char* argv[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), const_cast<char*>("3"),
+                    const_cast<char*>("-screen"), const_cast<char*>("0"), const_cast<char*>("1280x1024x24"),
+                    const_cast<char*>("-nolisten"), const_cast<char*>("tcp"), nullptr};
+    const int spawned = posix_spawnp(&mPid, "Xvfb", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ready[1]);
+    if (spawned != 0) mPid = 0;
+    std::string number;
+    char c = 0;
+    while (mPid > 0 && read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+    close(ready[0]);
+    if (!number.empty()) mDisplay = ":" + number;
+  }
+
+  pid_t mPid = 0;
+  std::string mDisplay;
+};
+
+// Starts a program with LASERPIC_QUIT_AFTER_SHOW=1 and the given settings
+// (NAME=VALUE, in place of the inherited ones) and waits for it to end.
+Run runOnce(const char* program, const std::vector<std::string>& settings) {
   std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  const auto overridden = [&settings](const std::string& entry) {
+    for (const std::string& s : settings)
+      if (entry.compare(0, s.find('=') + 1, s, 0, s.find('=') + 1) == 0) return true;
+    return false;
+  };
+  for (char** e = environ; *e; ++e)
+    if (!overridden(*e)) env.emplace_back(*e);
+  env.insert(env.end(), settings.begin(), settings.end());
   env.emplace_back("LASERPIC_QUIT_AFTER_SHOW=1");
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
@@ -77,19 +139,30 @@ double median(std::vector<double> v) {
 
 // Each iteration starts both programs, in alternating order. The counters
 // are medians over the iterations; the time per iteration is the editor's.
-void BM_StartUpAgainstBareWindow(benchmark::State& state) {
+// On "offscreen" the programs draw into memory only; on "xcb" they show
+// their window on an X server that the benchmark starts.
+void BM_StartUpAgainstBareWindow(benchmark::State& state, const char* platform) {
   // LASERPIC_BENCH_EDITOR points at another build of the editor, to compare
   // one build with another under the same load.
   const char* other = std::getenv("LASERPIC_BENCH_EDITOR");
   const char* editorPath = other && *other ? other : LASERPIC_EDITOR_PATH;
+  std::vector<std::string> settings{std::string("QT_QPA_PLATFORM=") + platform};
+  if (std::string(platform) == "xcb") {
+    const std::string& display = XServer::instance().display();
+    if (display.empty()) {
+      state.SkipWithError("no X server: Xvfb (Debian package xvfb) did not start");
+      return;
+    }
+    settings.push_back("DISPLAY=" + display);
+  }
   std::vector<double> bareTime, editorTime, bareCpu, editorCpu, bareMemory, editorMemory;
   bool editorFirst = false;
   for (auto _ : state) {
     Run bare, editor;
     try {
-      if (editorFirst) editor = runOnce(editorPath);
-      bare = runOnce(LASERPIC_BARE_WINDOW_PATH);
-      if (!editorFirst) editor = runOnce(editorPath);
+      if (editorFirst) editor = runOnce(editorPath, settings);
+      bare = runOnce(LASERPIC_BARE_WINDOW_PATH, settings);
+      if (!editorFirst) editor = runOnce(editorPath, settings);
     } catch (const std::exception& e) {
       state.SkipWithError(e.what());
       return;
@@ -113,13 +186,18 @@ void BM_StartUpAgainstBareWindow(benchmark::State& state) {
   state.counters["editor_MB"] = editorMb;
   state.counters["memory_ratio"] = editorMb / bareMb;
 }
-BENCHMARK(BM_StartUpAgainstBareWindow)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartUpAgainstBareWindow, offscreen, "offscreen")
+    ->UseManualTime()
+    ->Iterations(30)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartUpAgainstBareWindow, x_server, "xcb")
+    ->UseManualTime()
+    ->Iterations(30)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The children inherit the platform; offscreen unless one was chosen.
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
