@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
   shapes::Stroke triangle{{{0, 0}, {10.5, 0}, {5, 8}}, true};
   shapes::Stroke line{{{1, 1}, {2, 3}}, false};
   put(root.filePath("decoder_reply/drawing"), decoder::encodeDrawingReply({{triangle, line}, 128, true}));
-  put(root.filePath("decoder_reply/refusal"), decoder::encodeRefusalLine(QStringLiteral("в рисунке нет ни одной фигуры")));
+  put(root.filePath("decoder_reply/refusal"),
+      decoder::encodeRefusalLine(QStringLiteral("в рисунке нет ни одной фигуры")));
 
   put(root.filePath("metafile/rect.wmf"), QByteArray(1, '\0') + fixtures::wmfRectangle());
   put(root.filePath("metafile/rect.emf"), QByteArray(1, '\1') + fixtures::emfRectangle());

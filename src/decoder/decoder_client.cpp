@@ -127,23 +127,37 @@ PictureResult decodePicture(const QString& path, int maxSide, const DecoderOptio
   return job.result();
 }
 
-shapes::svg::DrawingResult svgDrawing(const QByteArray& document, const DecoderOptions& options) {
-  shapes::svg::DrawingResult result;
+namespace {
+
+// Runs one drawing task in the helper and reads the drawing it answers. On
+// failure, `error` gets what `wordsFor` says of the failure and the run.
+template <typename Words>
+std::optional<DrawingReply> drawingFromHelper(const QStringList& arguments, const QByteArray& input,
+                                              const DecoderOptions& options, QString& error, Words wordsFor) {
   HelperRun run(options);
-  run.start({QStringLiteral("svg")}, document, kMaxDrawingReplySize);
+  run.start(arguments, input, kMaxDrawingReplySize);
   if (!waitFor(run)) {
-    result.error = failureReason(Failure::Cancelled);
-    return result;
+    error = wordsFor(Failure::Cancelled, run);
+    return std::nullopt;
   }
   if (run.failure() != Failure::None) {
-    result.error = reasonOf(run);
-    return result;
+    error = wordsFor(run.failure(), run);
+    return std::nullopt;
   }
   std::optional<DrawingReply> reply = decodeDrawingReply(run.takeOutput());
-  if (!reply) {
-    result.error = failureReason(Failure::BadReply);
-    return result;
-  }
+  if (!reply) error = failureReason(Failure::BadReply);
+  return reply;
+}
+
+}  // namespace
+
+shapes::svg::DrawingResult svgDrawing(const QByteArray& document, const DecoderOptions& options) {
+  shapes::svg::DrawingResult result;
+  std::optional<DrawingReply> reply = drawingFromHelper(
+      {QStringLiteral("svg")}, document, options, result.error, [](Failure failure, const HelperRun& run) {
+        return failure == Failure::Cancelled ? failureReason(failure) : reasonOf(run);
+      });
+  if (!reply) return result;
   result.ok = true;
   result.drawing = std::move(reply->drawing);
   return result;
@@ -160,33 +174,25 @@ shapes::TraceResult traceDrawing(const QImage& picture, const shapes::TraceOptio
     result.error = QStringLiteral("Картинка больше %1 точек по стороне").arg(kMaxRasterSide);
     return result;
   }
-  HelperRun run(options);
-  run.start({QStringLiteral("trace"), QString::number(trace.threshold), trace.invert ? QStringLiteral("1") : QStringLiteral("0"),
-             trace.invertDarkGround ? QStringLiteral("1") : QStringLiteral("0")},
-            encodeRasterReply(picture), kMaxDrawingReplySize);
-  if (!waitFor(run)) {
-    result.error = QStringLiteral("Обводка прервана");
-    return result;
-  }
-  switch (run.failure()) {
-    case Failure::None:
-      break;
-    case Failure::NoMemory:
-    case Failure::OutputTooLarge:
-      result.error = QStringLiteral("Не хватило памяти, чтобы обвести картинку");
-      return result;
-    case Failure::TimedOut:
-      result.error = QStringLiteral("Картинка слишком сложная: обводка заняла слишком много времени");
-      return result;
-    default:
-      result.error = reasonOf(run);
-      return result;
-  }
-  std::optional<DrawingReply> reply = decodeDrawingReply(run.takeOutput());
-  if (!reply) {
-    result.error = failureReason(Failure::BadReply);
-    return result;
-  }
+  const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+  const QStringList arguments{QStringLiteral("trace"), QString::number(trace.threshold), flag(trace.invert),
+                              flag(trace.invertDarkGround)};
+  std::optional<DrawingReply> reply = drawingFromHelper(
+      arguments, encodeRasterReply(picture), options, result.error,
+      [](Failure failure, const HelperRun& run) {
+        switch (failure) {
+          case Failure::Cancelled:
+            return QStringLiteral("Обводка прервана");
+          case Failure::NoMemory:
+          case Failure::OutputTooLarge:
+            return QStringLiteral("Не хватило памяти, чтобы обвести картинку");
+          case Failure::TimedOut:
+            return QStringLiteral("Картинка слишком сложная: обводка заняла слишком много времени");
+          default:
+            return reasonOf(run);
+        }
+      });
+  if (!reply) return result;
   result.ok = true;
   result.drawing = std::move(reply->drawing);
   result.threshold = reply->threshold;
@@ -194,7 +200,8 @@ shapes::TraceResult traceDrawing(const QImage& picture, const shapes::TraceOptio
   return result;
 }
 
-HelperRun::HelperRun(DecoderOptions options, QObject* parent) : QObject(parent), mOptions(std::move(options)) {
+HelperRun::HelperRun(DecoderOptions options, QObject* parent)
+    : QObject(parent), mOptions(std::move(options)) {
   mDeadline.setSingleShot(true);
   connect(&mDeadline, &QTimer::timeout, this, [this] {
     mTimedOut = true;
@@ -275,7 +282,8 @@ void HelperRun::helperEnded() {
   if (mTimedOut) return finish(Failure::TimedOut);
   const int code = mProcess.exitCode();
   if (mProcess.exitStatus() == QProcess::CrashExit) {
-    if (platform::childEnd(code) == platform::ChildEnd::Crashed) return finish(Failure::HelperCrashed, {{}, code, {}});
+    if (platform::childEnd(code) == platform::ChildEnd::Crashed)
+      return finish(Failure::HelperCrashed, {{}, code, {}});
     return finish(Failure::TimedOut);
   }
   if (code != 0) {
@@ -302,7 +310,10 @@ void HelperRun::finish(Failure failure, FailureFacts facts) {
 }
 
 PictureDecodeJob::PictureDecodeJob(QString path, int maxSide, DecoderOptions options, QObject* parent)
-    : QObject(parent), mPath(std::move(path)), mMaxSide(qBound(1, maxSide, kMaxRasterSide)), mRun(std::move(options)) {
+    : QObject(parent),
+      mPath(std::move(path)),
+      mMaxSide(qBound(1, maxSide, kMaxRasterSide)),
+      mRun(std::move(options)) {
   connect(&mRun, &HelperRun::finished, this, &PictureDecodeJob::helperEnded);
 }
 
@@ -319,8 +330,8 @@ void PictureDecodeJob::start() {
     return;
   }
   mType = typeName(*format);
-  mRun.start({QString::fromLatin1(formatToken(*format)), QString::number(mMaxSide), info.absoluteFilePath()}, {},
-             rasterReplySize(mMaxSide));
+  mRun.start({QString::fromLatin1(formatToken(*format)), QString::number(mMaxSide), info.absoluteFilePath()},
+             {}, rasterReplySize(mMaxSide));
 }
 
 void PictureDecodeJob::cancel() { mRun.cancel(); }

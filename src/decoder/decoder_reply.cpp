@@ -177,7 +177,8 @@ HelperFailure parseFailureLine(const QByteArray& standardError) {
   for (const FailureName& f : kHelperFailures) {
     if (words.value(0) != f.token) continue;
     HelperFailure result{f.failure, {}, {}};
-    if (f.failure == Failure::Refused) result.words = QString::fromUtf8(line.mid(qsizetype(std::strlen("refused")))).trimmed();
+    if (f.failure == Failure::Refused)
+      result.words = QString::fromUtf8(line.mid(qsizetype(std::strlen("refused")))).trimmed();
     if (f.failure == Failure::TooLarge && words.size() == 3) {
       bool wideOk = false;
       bool highOk = false;

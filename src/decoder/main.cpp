@@ -88,13 +88,15 @@ int trace(char** argv) {
   const QByteArray invert(argv[3]);
   const QByteArray darkGround(argv[4]);
   const auto flag = [](const QByteArray& word) { return word == "0" || word == "1"; };
-  if (!thresholdOk || options.threshold < -1 || options.threshold > 255 || !flag(invert) || !flag(darkGround)) {
+  if (!thresholdOk || options.threshold < -1 || options.threshold > 255 || !flag(invert) ||
+      !flag(darkGround)) {
     std::fputs(kUsage, stderr);
     return 2;
   }
   options.invert = invert == "1";
   options.invertDarkGround = darkGround == "1";
-  const QImage picture = decoder::decodeRasterReply(readInput(decoder::rasterReplySize(decoder::kMaxRasterSide)));
+  const QImage picture =
+      decoder::decodeRasterReply(readInput(decoder::rasterReplySize(decoder::kMaxRasterSide)));
   if (picture.isNull()) return refuseWith(QStringLiteral("картинка для обводки передана неверно"));
   const shapes::TraceResult traced = shapes::traceImage(picture, options);
   if (!traced.ok) return refuseWith(traced.error);
@@ -135,7 +137,8 @@ int main(int argc, char** argv) {
   }
   bool sideOk = false;
   const int maxSide = argc == 4 ? QByteArray(argv[2]).toInt(&sideOk) : 0;
-  if (!svgTask && !traceTask && (!pictureTask || !sideOk || maxSide < 1 || maxSide > decoder::kMaxRasterSide)) {
+  if (!svgTask && !traceTask &&
+      (!pictureTask || !sideOk || maxSide < 1 || maxSide > decoder::kMaxRasterSide)) {
     std::fputs(kUsage, stderr);
     return 2;
   }

@@ -22,7 +22,6 @@ constexpr int kTopOffset = 30;
 // screen; decoding it larger only costs memory.
 constexpr int kShownSide = 1024;
 
-
 }  // namespace
 
 void TBaseForm::connectBackground() {

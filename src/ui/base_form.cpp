@@ -17,10 +17,7 @@
 namespace laserpic::ui {
 
 TBaseForm::TBaseForm(model::FigureModel& model, QWidget* parent)
-    : QWidget(parent),
-      mModel(model),
-      mDrawSurface(kDrawAreaSize, true),
-      mViewSurface(kPreviewSize, false) {
+    : QWidget(parent), mModel(model), mDrawSurface(kDrawAreaSize, true), mViewSurface(kPreviewSize, false) {
   createControls();
   connectHandlers();
   connectGenerators();

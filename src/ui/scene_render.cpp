@@ -207,8 +207,9 @@ SceneSurface::SceneSurface(int size, bool framed) : mFramed(framed) {
   // part are never touched.
   void* bits = std::calloc(std::size_t(size) * std::size_t(size), sizeof(QRgb));
   if (!bits) throw std::bad_alloc();
-  mImage = QImage(static_cast<uchar*>(bits), size, size, size * int(sizeof(QRgb)),
-                  QImage::Format_ARGB32_Premultiplied, [](void* p) { std::free(p); }, bits);
+  mImage = QImage(
+      static_cast<uchar*>(bits), size, size, size * int(sizeof(QRgb)), QImage::Format_ARGB32_Premultiplied,
+      [](void* p) { std::free(p); }, bits);
 }
 
 void SceneSurface::clear() {

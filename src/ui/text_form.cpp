@@ -29,8 +29,7 @@ constexpr int kSideWidth = 236;
 
 }  // namespace
 
-TTextForm::TTextForm(QWidget* parent)
-    : QDialog(parent), mPreview(kPreviewSize, false) {
+TTextForm::TTextForm(QWidget* parent) : QDialog(parent), mPreview(kPreviewSize, false) {
   createControls();
   MemoTextChange();
 }

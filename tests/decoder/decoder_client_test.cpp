@@ -413,16 +413,20 @@ TEST(DecoderReply, DrawingRoundTripAndDamagedReplies) {
   QByteArray notANumber = reply;
   notANumber.replace(header + 20, 8, QByteArray("\0\0\0\0\0\0\xf8\x7f", 8));
   const QByteArray bad[] = {
-      reply.left(reply.size() - 1),  reply + "x",  "XXDRAWNG" + reply.mid(8), reply.left(10),
-      patched(header, 256),          // threshold beyond 255
-      patched(header + 4, 2),        // a flag that is neither 0 nor 1
-      patched(header + 8, 4),        // more strokes than there are
+      reply.left(reply.size() - 1),
+      reply + "x",
+      "XXDRAWNG" + reply.mid(8),
+      reply.left(10),
+      patched(header, 256),    // threshold beyond 255
+      patched(header + 4, 2),  // a flag that is neither 0 nor 1
+      patched(header + 8, 4),  // more strokes than there are
       patched(header + 8, 0xFFFFFFFF),
       patched(header + 12, 0x10000000),  // more points than there are
       patched(header + 16, 5),           // a closed flag that is neither 0 nor 1
       notANumber,
   };
-  for (const QByteArray& b : bad) EXPECT_FALSE(decoder::decodeDrawingReply(b).has_value()) << b.toHex().left(80).constData();
+  for (const QByteArray& b : bad)
+    EXPECT_FALSE(decoder::decodeDrawingReply(b).has_value()) << b.toHex().left(80).constData();
 }
 
 TEST(DecoderReply, FailureLines) {
@@ -439,7 +443,9 @@ TEST(DecoderReply, FailureLines) {
        Failure::NoMemory,
        {}},
       {"laserpic-decoder: failure too-large -5 x", Failure::TooLarge, {}},
-      {"noise\n" + decoder::encodeRefusalLine(QStringLiteral("в рисунке нет\nни одной фигуры")), Failure::Refused, {}},
+      {"noise\n" + decoder::encodeRefusalLine(QStringLiteral("в рисунке нет\nни одной фигуры")),
+       Failure::Refused,
+       {}},
       {"laserpic-decoder: failure timed-out", Failure::None, {}},  // not the helper's to say
       {"laserpic-decoder: failure", Failure::None, {}},
       {"", Failure::None, {}},
@@ -451,7 +457,9 @@ TEST(DecoderReply, FailureLines) {
     EXPECT_EQ(parsed.size, c.size);
   }
   // A refusal carries the reader's words, on one line.
-  EXPECT_EQ(decoder::parseFailureLine(decoder::encodeRefusalLine(QStringLiteral("в рисунке нет\nни одной фигуры"))).words,
-            QStringLiteral("в рисунке нет ни одной фигуры"));
+  EXPECT_EQ(
+      decoder::parseFailureLine(decoder::encodeRefusalLine(QStringLiteral("в рисунке нет\nни одной фигуры")))
+          .words,
+      QStringLiteral("в рисунке нет ни одной фигуры"));
   EXPECT_TRUE(decoder::encodeFailureLine(Failure::TimedOut).isEmpty());
 }

@@ -121,8 +121,8 @@ TEST(SceneRender, ClearedSurfaceShowsOnlyTheNextScene) {
     const char* name;
     const model::FigureModel& figure;
     SceneOptions options;
-  } earlier[] = {{"raster", raster(), {}}, {"grid", centred, grid}, {"area", area, {}},
-                 {"corners", corners, hot}};
+  } earlier[] = {
+      {"raster", raster(), {}}, {"grid", centred, grid}, {"area", area, {}}, {"corners", corners, hot}};
   const QImage freshArea = drawArea(centred, {});
   const QImage freshView = preview(centred, {});
   for (const auto& e : earlier) {

@@ -10,8 +10,8 @@
 // An optional picture comes from Qt's own resources, so that it matches the
 // Qt the program is built with; a Qt without it bakes nothing for it, and the
 // program then lets Qt load the picture itself.
-#include <QFile>
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
