@@ -244,6 +244,7 @@ void HelperRun::start(const QStringList& arguments, const QByteArray& input, qin
 }
 
 void HelperRun::cancel() {
+  mCancelled = true;
   mDeadline.stop();
   mProcess.disconnect(this);
   if (mProcess.state() != QProcess::NotRunning) {
@@ -304,7 +305,12 @@ void HelperRun::finish(Failure failure, FailureFacts facts) {
   if (failure != Failure::None) mOutput.clear();
   // A run that ends inside start() reports from the event loop, as any other.
   if (mStarting)
-    QMetaObject::invokeMethod(this, &HelperRun::finished, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (!mCancelled) emit finished();
+        },
+        Qt::QueuedConnection);
   else
     emit finished();
 }
@@ -334,7 +340,10 @@ void PictureDecodeJob::start() {
              {}, rasterReplySize(mMaxSide));
 }
 
-void PictureDecodeJob::cancel() { mRun.cancel(); }
+void PictureDecodeJob::cancel() {
+  mCancelled = true;
+  mRun.cancel();
+}
 
 void PictureDecodeJob::helperEnded() {
   if (mRun.failure() != Failure::None) {
@@ -363,7 +372,12 @@ void PictureDecodeJob::finish(PictureResult result) {
   mResult = std::move(result);
   // A job that ends inside start() reports from the event loop, as any other.
   if (mStarting)
-    QMetaObject::invokeMethod(this, &PictureDecodeJob::finished, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (!mCancelled) emit finished();
+        },
+        Qt::QueuedConnection);
   else
     emit finished();
 }

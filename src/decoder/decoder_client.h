@@ -116,6 +116,7 @@ class HelperRun : public QObject {
   bool mOutputTooLarge = false;
   bool mStarting = false;
   bool mFinished = false;
+  bool mCancelled = false;
   Failure mFailure = Failure::None;
   FailureFacts mFacts;
   QString mWords;
@@ -151,6 +152,7 @@ class PictureDecodeJob : public QObject {
   HelperRun mRun;
   bool mStarting = false;
   bool mFinished = false;
+  bool mCancelled = false;
   PictureResult mResult;
 };
 

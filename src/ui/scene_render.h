@@ -5,9 +5,9 @@
 
 #include <random>
 
-class QPainter;
-
 #include "model/figure_model.h"
+
+class QPainter;
 
 namespace laserpic::ui {
 

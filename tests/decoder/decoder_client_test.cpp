@@ -363,6 +363,11 @@ TEST_F(DecoderClientTest, CancelledJobStopsTheHelperAtOnce) {
   QObject::connect(&cancelled, &decoder::PictureDecodeJob::finished, [&] { reported = true; });
   cancelled.start();
   cancelled.cancel();
+  // A job that failed before any helper ran keeps quiet once cancelled too.
+  decoder::PictureDecodeJob early(mDir.filePath("missing.bmp"), 100, options);
+  QObject::connect(&early, &decoder::PictureDecodeJob::finished, [&] { reported = true; });
+  early.start();
+  early.cancel();
   QCoreApplication::processEvents();
   EXPECT_FALSE(reported);
   EXPECT_FALSE(cancelled.isFinished());
