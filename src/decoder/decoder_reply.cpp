@@ -168,7 +168,10 @@ QByteArray encodeFailureLine(Failure failure, QSize size) {
 }
 
 HelperFailure parseFailureLine(const QByteArray& standardError) {
-  const qsizetype at = standardError.lastIndexOf(kFailurePrefix);
+  // Only at the start of a line: a refusal's words may quote the document,
+  // and the document may hold anything.
+  qsizetype at = standardError.lastIndexOf(kFailurePrefix);
+  while (at > 0 && standardError[at - 1] != '\n') at = standardError.lastIndexOf(kFailurePrefix, at - 1);
   if (at < 0) return {};
   QByteArray line = standardError.mid(at + qsizetype(std::strlen(kFailurePrefix)));
   const qsizetype end = line.indexOf('\n');

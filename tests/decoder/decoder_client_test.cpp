@@ -448,6 +448,10 @@ TEST(DecoderReply, FailureLines) {
        Failure::NoMemory,
        {}},
       {"laserpic-decoder: failure too-large -5 x", Failure::TooLarge, {}},
+      // Words that quote a failure line are words all the same.
+      {decoder::encodeRefusalLine(QStringLiteral("«laserpic-decoder: failure too-large 5 5»")),
+       Failure::Refused,
+       {}},
       {"noise\n" + decoder::encodeRefusalLine(QStringLiteral("в рисунке нет\nни одной фигуры")),
        Failure::Refused,
        {}},
