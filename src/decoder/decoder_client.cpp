@@ -243,6 +243,13 @@ void HelperRun::start(const QStringList& arguments, const QByteArray& input, qin
   mStarting = false;
 }
 
+void HelperRun::refuseToStart(Failure failure) {
+  if (mFinished || mProcess.state() != QProcess::NotRunning) return;
+  mStarting = true;
+  finish(failure);
+  mStarting = false;
+}
+
 void HelperRun::cancel() {
   mCancelled = true;
   mDeadline.stop();
@@ -329,21 +336,14 @@ void PictureDecodeJob::start() {
   if (mFinished || mRun.isFinished()) return;
   const QFileInfo info(mPath);
   const auto format = formatForSuffix(info.suffix());
-  if (!info.isFile() || !format) {
-    mStarting = true;
-    fail(!info.isFile() ? Failure::Missing : Failure::UnknownType);
-    mStarting = false;
-    return;
-  }
+  if (!info.isFile() || !format)
+    return mRun.refuseToStart(!info.isFile() ? Failure::Missing : Failure::UnknownType);
   mType = typeName(*format);
   mRun.start({QString::fromLatin1(formatToken(*format)), QString::number(mMaxSide), info.absoluteFilePath()},
              {}, rasterReplySize(mMaxSide));
 }
 
-void PictureDecodeJob::cancel() {
-  mCancelled = true;
-  mRun.cancel();
-}
+void PictureDecodeJob::cancel() { mRun.cancel(); }
 
 void PictureDecodeJob::helperEnded() {
   if (mRun.failure() != Failure::None) {
@@ -370,16 +370,7 @@ void PictureDecodeJob::finish(PictureResult result) {
   if (mFinished) return;
   mFinished = true;
   mResult = std::move(result);
-  // A job that ends inside start() reports from the event loop, as any other.
-  if (mStarting)
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          if (!mCancelled) emit finished();
-        },
-        Qt::QueuedConnection);
-  else
-    emit finished();
+  emit finished();
 }
 
 QString pictureDialogFilter() {

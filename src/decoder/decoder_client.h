@@ -85,6 +85,9 @@ class HelperRun : public QObject {
 
   // Answers longer than mostOutput bytes stop the helper.
   void start(const QStringList& arguments, const QByteArray& input, qint64 mostOutput);
+  // Ends the run without a helper, for a failure the caller found first;
+  // it is reported as any other.
+  void refuseToStart(Failure failure);
   // Stops the helper; finished() is not emitted.
   void cancel();
   bool isFinished() const { return mFinished; }
@@ -150,9 +153,7 @@ class PictureDecodeJob : public QObject {
   QString mType;  // "JPEG" and the like, for the reasons
   int mMaxSide;
   HelperRun mRun;
-  bool mStarting = false;
   bool mFinished = false;
-  bool mCancelled = false;
   PictureResult mResult;
 };
 
