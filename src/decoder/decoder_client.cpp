@@ -225,13 +225,10 @@ HelperRun::~HelperRun() { cancel(); }
 
 void HelperRun::start(const QStringList& arguments, const QByteArray& input, qint64 mostOutput) {
   if (mFinished || mProcess.state() != QProcess::NotRunning) return;
-  mStarting = true;
   const QString program = findDecoderProgram(mOptions);
-  if (program.isEmpty()) {
-    finish(Failure::HelperMissing);
-    mStarting = false;
-    return;
-  }
+  if (program.isEmpty()) return refuseToStart(Failure::HelperMissing);
+  // QProcess may report a program that will not run from inside start().
+  mStarting = true;
   mInput = input;
   mMostOutput = mostOutput;
   mProcess.setProgram(program);
