@@ -52,6 +52,7 @@ int runConvert(const QStringList& args) {
 
   const shapes::ImportedFigure figure = readFigure(input, in);
   if (!figure.ok) return fail(figure.error);
+  if (!figure.warning.isEmpty()) warn(figure.warning);
   out.pictureFile = figure.pictureFile;
   // The name the editor would give the picture after opening the input.
   const shapes::ExportResult written =

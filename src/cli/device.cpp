@@ -100,6 +100,7 @@ int runUpload(const QStringList& args) {
 
   const shapes::ImportedFigure figure = readFigure(path);
   if (!figure.ok) return fail(figure.error);
+  if (!figure.warning.isEmpty()) warn(figure.warning);
   // The upload window offers the picture file's name without its extension.
   const QString name = parsed.has(QStringLiteral("--name")) ? parsed.value(QStringLiteral("--name"))
                                                             : model::pictureNameFromPath(path);

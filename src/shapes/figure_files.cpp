@@ -79,7 +79,12 @@ ImportedFigure fromFit(const FitResult& fit) {
   out.ok = true;
   out.x = fit.x;
   out.y = fit.y;
+  out.warning = fit.warning;
   return out;
+}
+
+FitResult fitWith(const ImportOptions& options, const Drawing& drawing, Placement placement) {
+  return options.fitter ? options.fitter(drawing, placement) : fitDrawing(drawing, placement);
 }
 
 ImportedFigure importPicture(const QString& path) {
@@ -112,10 +117,11 @@ ImportedFigure importIlda(const QString& path, const ImportOptions& options) {
     out.y = frame.y;
     return out;
   }
-  return fromFit(fitDrawing(frame.drawing, options.fit ? Placement::Fit : Placement::Keep));
+  return fromFit(fitWith(options, frame.drawing, options.fit ? Placement::Fit : Placement::Keep));
 }
 
-ImportedFigure importSvg(const QString& path, const SvgReader& readSvg) {
+ImportedFigure importSvg(const QString& path, const ImportOptions& options) {
+  const SvgReader& readSvg = options.readSvg;
   if (!readSvg) return failed(QStringLiteral("рисунки SVG здесь не читаются"));
   {
     const QFileInfo info(path);
@@ -126,7 +132,7 @@ ImportedFigure importSvg(const QString& path, const SvgReader& readSvg) {
   if (!in.error().isEmpty()) return failed(in.error());
   const svg::DrawingResult drawing = readSvg(in.bytes().toByteArray());
   if (!drawing.ok) return failed(drawing.error);
-  return fromFit(fitDrawing(drawing.drawing, Placement::Fit));
+  return fromFit(fitWith(options, drawing.drawing, Placement::Fit));
 }
 
 QByteArray pictureFileOf(const model::PointArray& x, const model::PointArray& y,
@@ -161,13 +167,14 @@ ImportedFigure importFigure(const QString& path, const ImportOptions& options) {
       out = importIlda(path, options);
       break;
     case FigureFileType::Svg:
-      out = importSvg(path, options.readSvg);
+      out = importSvg(path, options);
       break;
     case FigureFileType::Unknown:
       out.error = QStringLiteral("неизвестный тип файла, картинки читаются из .fgr, .ild и .svg");
       break;
   }
   if (!out.ok) out.error = named(path, out.error);
+  if (!out.warning.isEmpty()) out.warning = named(path, out.warning);
   return out;
 }
 

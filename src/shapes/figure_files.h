@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "model/figure_model.h"
+#include "shapes/fitter.h"
 #include "shapes/ilda.h"
 #include "shapes/svg.h"
 
@@ -31,6 +32,9 @@ struct ImportOptions {
   bool fit = false;
   // Needed for .svg files only.
   SvgReader readSvg;
+  // Fits ILDA frames and SVG drawings into the figure; fitDrawing when
+  // empty. The editor passes one that runs on a worker thread.
+  std::function<FitResult(const Drawing&, Placement)> fitter;
 };
 
 struct ImportedFigure {
@@ -38,6 +42,9 @@ struct ImportedFigure {
   QString error;  // in Russian, one line that names the file, when !ok
   model::PointArray x{};
   model::PointArray y{};
+  // In Russian, one line that names the file, when the figure came out but
+  // the drawing is too complex for 256 points to show it well.
+  QString warning;
   // A picture file's 2048 bytes, spare stretches included, so that writing
   // it out again as a picture file keeps them. Empty for other types.
   QByteArray pictureFile;

@@ -1,14 +1,21 @@
 #include "fitter.h"
 
+#include <QElapsedTimer>
 #include <QLineF>
+#include <QLocale>
 #include <QRectF>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <queue>
 #include <set>
+#include <tuple>
+#include <unordered_map>
 #include <utility>
+
+#include "shapes/point_tree.h"
 
 namespace laserpic::shapes {
 namespace {
@@ -17,34 +24,63 @@ constexpr int kPoints = model::kPointCount;
 // The longer side of a fitted drawing spans 2..253.
 constexpr double kFitLow = 2.0;
 constexpr double kFitHigh = 253.0;
-// A turn sharper than this is a corner that deserves a point of its own.
+// A turn sharper than this deserves a point of its own.
 constexpr double kCornerDegrees = 30.0;
-// Corners may take at most this share of the points, so that long straight
-// runs still get enough points to keep the steps even.
-constexpr int kMostForcedCorners = kPoints * 3 / 4;
-// Corners closer than this along the walk to a point already placed add
+// Turns and ends may take at most this many points, so that the runs
+// between them keep enough to stay smooth.
+constexpr int kMostFixed = kPoints / 2;
+// A closed outline with fewer points is no longer recognisable.
+constexpr int kLoopPoints = 4;
+// Points that no turn or outline minimum may take, so that the runs between
+// them stay smooth.
+constexpr int kFreePoints = 64;
+// Ends closer than this are one node; a line this close to a stroke's end
+// touches it. Half a field unit is below what the device shows.
+constexpr double kSameSpot = 0.5;
+// Vertices closer than this along a stroke add nothing the eye could see.
+constexpr double kThinning = 0.1;
+// Turns closer than this along the walk to a point already placed add
 // nothing the eye could see.
 constexpr double kCornerSpacing = 0.75;
 // Points that densifying may add at most: a drawing far longer than the
 // field shows nothing finer in 256 points anyway.
 constexpr double kMostDenseVertices = 100000;
+// How many vertices either side of a chosen join end are tried for a
+// shorter join.
+constexpr int kRefineReach = 6;
+// Parts smaller than this share of the drawing are the first to go when it
+// is too long, and outlines within this share of others count as repeats.
+constexpr double kSpeckShare = 0.01;
+// A grid cell holding more segments than this is a crowd, where strokes are
+// joined rather than split at every touch: that keeps the work linear.
+constexpr size_t kCrowdedCell = 64;
+// How many earlier strokes of the same size and place a stroke is compared
+// with when looking for repeats.
+constexpr int kRepeatCandidates = 16;
 
-// A vertex of a cleaned, placed stroke. Sharpness is the turn in degrees
-// where the source turns, 0 elsewhere.
-struct Vertex {
-  QPointF p;
-  double sharpness = 0;
-};
+struct Timeout {};
 
-struct Line {
-  std::vector<Vertex> v;
-  bool closed = false;
-  // Vertices where a join may end, about one join spacing apart.
-  std::vector<int> joinable;
+// Checked in every loop that grows with the drawing.
+class Clock {
+ public:
+  explicit Clock(int limitMs) : mLimit(limitMs) { mTimer.start(); }
+  void tick() {
+    if (mLimit > 0 && (++mTicks & 1023) == 0 && mTimer.elapsed() > mLimit) throw Timeout{};
+  }
+
+ private:
+  QElapsedTimer mTimer;
+  qint64 mLimit;
+  unsigned mTicks = 0;
 };
 
 bool samePoint(const QPointF& a, const QPointF& b) {
   return std::abs(a.x() - b.x()) < 1e-9 && std::abs(a.y() - b.y()) < 1e-9;
+}
+
+double distance(const QPointF& a, const QPointF& b) {
+  const double dx = a.x() - b.x(), dy = a.y() - b.y();
+  return std::sqrt(dx * dx + dy * dy);
 }
 
 // Turn in degrees at b on the way a -> b -> c; 0 for a straight run.
@@ -57,28 +93,36 @@ double turnDegrees(const QPointF& a, const QPointF& b, const QPointF& c) {
   return std::acos(cosine) * 180.0 / M_PI;
 }
 
-// Drops points that are not finite and repeats, marks corners.
+// Distance from p to the segment a-b, and where along it (0..1) the nearest
+// point lies.
+double segmentDistance(const QPointF& p, const QPointF& a, const QPointF& b, double* at) {
+  const QPointF ab = b - a;
+  const double len2 = QPointF::dotProduct(ab, ab);
+  const double t = len2 > 0 ? std::clamp(QPointF::dotProduct(p - a, ab) / len2, 0.0, 1.0) : 0.0;
+  if (at) *at = t;
+  return distance(p, a + ab * t);
+}
+
+struct Line {
+  std::vector<QPointF> v;
+  bool closed = false;
+};
+
+// Drops points that are not finite and repeats.
 std::vector<Line> cleanStrokes(const Drawing& drawing) {
   std::vector<Line> lines;
   for (const Stroke& s : drawing) {
     Line line;
+    line.v.reserve(s.points.size());
     for (const QPointF& p : s.points) {
       if (!std::isfinite(p.x()) || !std::isfinite(p.y())) continue;
-      if (!line.v.empty() && samePoint(line.v.back().p, p)) continue;
-      line.v.push_back({p, 0});
+      if (!line.v.empty() && samePoint(line.v.back(), p)) continue;
+      line.v.push_back(p);
     }
     if (line.v.empty()) continue;
-    if (s.closed && line.v.size() > 1 && samePoint(line.v.front().p, line.v.back().p)) line.v.pop_back();
+    if (s.closed && line.v.size() > 1 && samePoint(line.v.front(), line.v.back())) line.v.pop_back();
     // Two points make a line whether or not the source closes it.
     line.closed = s.closed && line.v.size() >= 3;
-    const int n = static_cast<int>(line.v.size());
-    for (int i = 0; i < n; ++i) {
-      if (!line.closed && (i == 0 || i == n - 1)) continue;
-      const QPointF& a = line.v[(i + n - 1) % n].p;
-      const QPointF& c = line.v[(i + 1) % n].p;
-      const double turn = turnDegrees(a, line.v[i].p, c);
-      if (turn > kCornerDegrees) line.v[i].sharpness = turn;
-    }
     lines.push_back(std::move(line));
   }
   return lines;
@@ -88,11 +132,11 @@ QRectF boundsOf(const std::vector<Line>& lines) {
   double x0 = std::numeric_limits<double>::max(), y0 = x0;
   double x1 = std::numeric_limits<double>::lowest(), y1 = x1;
   for (const Line& l : lines)
-    for (const Vertex& v : l.v) {
-      x0 = std::min(x0, v.p.x());
-      y0 = std::min(y0, v.p.y());
-      x1 = std::max(x1, v.p.x());
-      y1 = std::max(y1, v.p.y());
+    for (const QPointF& p : l.v) {
+      x0 = std::min(x0, p.x());
+      y0 = std::min(y0, p.y());
+      x1 = std::max(x1, p.x());
+      y1 = std::max(y1, p.y());
     }
   return QRectF(QPointF(x0, y0), QPointF(x1, y1));
 }
@@ -106,17 +150,43 @@ void place(std::vector<Line>& lines, Placement placement) {
   const double middle = side > 0 ? (kFitLow + kFitHigh) / 2 : model::kCentre;
   const QPointF c = box.center();
   for (Line& l : lines)
-    for (Vertex& v : l.v)
-      v.p = QPointF((v.p.x() - c.x()) * scale + middle, (v.p.y() - c.y()) * scale + middle);
+    for (QPointF& p : l.v) p = QPointF((p.x() - c.x()) * scale + middle, (p.y() - c.y()) * scale + middle);
+}
+
+// Drops vertices that lie closer than kThinning to the one kept before, so
+// finely flattened curves cost the later steps no more than they show.
+void thin(std::vector<Line>& lines) {
+  for (Line& l : lines) {
+    const size_t n = l.v.size();
+    if (n < 3) continue;
+    std::vector<QPointF> kept;
+    kept.reserve(n);
+    kept.push_back(l.v[0]);
+    for (size_t i = 1; i < n; ++i)
+      if (distance(kept.back(), l.v[i]) >= kThinning) kept.push_back(l.v[i]);
+    if (!l.closed && !samePoint(kept.back(), l.v.back())) {
+      if (kept.size() > 1)
+        kept.back() = l.v.back();
+      else
+        kept.push_back(l.v.back());
+    }
+    if (l.closed && kept.size() > 1 && distance(kept.back(), kept.front()) < kThinning) kept.pop_back();
+    if (kept.size() < 3) l.closed = false;
+    l.v = std::move(kept);
+  }
+}
+
+double lineLength(const Line& l) {
+  double total = 0;
+  const size_t n = l.v.size();
+  for (size_t i = 1; i < n; ++i) total += distance(l.v[i - 1], l.v[i]);
+  if (l.closed && n > 2) total += distance(l.v[n - 1], l.v[0]);
+  return total;
 }
 
 double pathLength(const std::vector<Line>& lines) {
   double total = 0;
-  for (const Line& l : lines) {
-    const int n = static_cast<int>(l.v.size());
-    for (int i = 1; i < n; ++i) total += QLineF(l.v[i - 1].p, l.v[i].p).length();
-    if (l.closed && n > 2) total += QLineF(l.v[n - 1].p, l.v[0].p).length();
-  }
+  for (const Line& l : lines) total += lineLength(l);
   return total;
 }
 
@@ -126,327 +196,662 @@ void densify(std::vector<Line>& lines, double spacing) {
   for (Line& l : lines) {
     const int n = static_cast<int>(l.v.size());
     if (n < 2) continue;
-    std::vector<Vertex> out;
+    std::vector<QPointF> out;
     out.reserve(l.v.size());
     const int segments = l.closed ? n : n - 1;
     for (int i = 0; i < segments; ++i) {
-      const Vertex& a = l.v[i];
-      const Vertex& b = l.v[(i + 1) % n];
+      const QPointF& a = l.v[i];
+      const QPointF& b = l.v[(i + 1) % n];
       out.push_back(a);
-      const double length = QLineF(a.p, b.p).length();
-      const int extra = static_cast<int>(std::ceil(length / spacing)) - 1;
-      for (int k = 1; k <= extra; ++k) {
-        const double t = double(k) / (extra + 1);
-        out.push_back({a.p + (b.p - a.p) * t, 0});
-      }
+      const int extra = static_cast<int>(std::ceil(distance(a, b) / spacing)) - 1;
+      for (int k = 1; k <= extra; ++k) out.push_back(a + (b - a) * (double(k) / (extra + 1)));
     }
     if (!l.closed) out.push_back(l.v.back());
     l.v = std::move(out);
   }
 }
 
-// Join ends need not be closer together than the spacing; fewer of them keep
-// the search for the nearest strokes fast on dense drawings.
-void pickJoinable(std::vector<Line>& lines, double spacing) {
-  for (Line& l : lines) {
-    const int n = static_cast<int>(l.v.size());
-    l.joinable.assign(1, 0);
-    double run = 0;
-    for (int i = 1; i < n; ++i) {
-      run += QLineF(l.v[i - 1].p, l.v[i].p).length();
-      if (run >= spacing || (!l.closed && i == n - 1)) {
-        l.joinable.push_back(i);
-        run = 0;
-      }
-    }
+// Cells of a uniform grid keyed by their coordinates.
+long long cellKey(long long cx, long long cy) { return (cx << 32) ^ (cy & 0xFFFFFFFFLL); }
+
+// Every vertex of `a` lies within `tolerance` of the polyline `b`.
+bool liesAlong(const Line& a, const Line& b, double tolerance) {
+  const size_t m = b.v.size();
+  const size_t segments = b.closed ? m : m - 1;
+  for (const QPointF& p : a.v) {
+    bool near = m == 1 && distance(p, b.v[0]) <= tolerance;
+    for (size_t j = 0; j < segments && !near; ++j)
+      near = segmentDistance(p, b.v[j], b.v[(j + 1) % m], nullptr) <= tolerance;
+    if (!near) return false;
   }
+  return true;
 }
 
-// All vertices of all strokes in a uniform grid; vertices leave the grid when
-// their stroke joins the tree, so a search finds only strokes still outside.
-class VertexGrid {
- public:
-  struct Ref {
-    int line;
-    int vertex;
+// Drops strokes that repeat an earlier one within `tolerance`, both ways:
+// a laser draws them as one line, so the second only costs points. Strokes
+// are compared only with a few earlier ones of nearly the same box, which
+// keeps the work linear.
+int dropRepeats(std::vector<Line>& lines, double tolerance, Clock& clock) {
+  struct Box {
+    double x0, y0, x1, y1, length;
   };
-
-  VertexGrid(const std::vector<Line>& lines, const QRectF& box) : mLines(lines) {
-    int total = 0;
-    for (const Line& l : lines) total += static_cast<int>(l.joinable.size());
-    mSide = std::clamp(static_cast<int>(std::sqrt(double(total))), 1, 512);
-    mOrigin = box.topLeft();
-    mCell = std::max(std::max(box.width(), box.height()) / mSide, 1e-9);
-    mCells.resize(size_t(mSide) * mSide);
-    mSlot.resize(lines.size());
-    for (int li = 0; li < static_cast<int>(lines.size()); ++li) {
-      mSlot[li].resize(lines[li].v.size());
-      for (int vi : lines[li].joinable) {
-        auto& cell = mCells[cellOf(lines[li].v[vi].p)];
-        mSlot[li][vi] = static_cast<int>(cell.size());
-        cell.push_back({li, vi});
-      }
+  std::vector<Box> boxes;
+  boxes.reserve(lines.size());
+  for (const Line& l : lines) {
+    Box b{l.v[0].x(), l.v[0].y(), l.v[0].x(), l.v[0].y(), lineLength(l)};
+    for (const QPointF& p : l.v) {
+      b.x0 = std::min(b.x0, p.x()), b.y0 = std::min(b.y0, p.y());
+      b.x1 = std::max(b.x1, p.x()), b.y1 = std::max(b.y1, p.y());
     }
-    mRemaining = total;
+    boxes.push_back(b);
   }
-
-  void removeLine(int li) {
-    for (int vi : mLines[li].joinable) {
-      auto& cell = mCells[cellOf(mLines[li].v[vi].p)];
-      const int slot = mSlot[li][vi];
-      const Ref moved = cell.back();
-      cell[slot] = moved;
-      mSlot[moved.line][moved.vertex] = slot;
-      cell.pop_back();
-      --mRemaining;
-    }
-  }
-
-  // The nearest vertex still in the grid, if one lies closer than *distance;
-  // then *found and *distance say which and how far.
-  bool nearer(const QPointF& q, Ref* found, double* distance) const {
-    if (mRemaining == 0) return false;
-    const int cx = clampCell((q.x() - mOrigin.x()) / mCell);
-    const int cy = clampCell((q.y() - mOrigin.y()) / mCell);
-    double best = *distance * *distance;
-    bool any = false;
-    for (int r = 0; r < mSide; ++r) {
-      // Anything in this ring or beyond lies at least r - 1 cells away.
-      if ((r - 1) * mCell >= std::sqrt(best)) break;
-      for (int y = cy - r; y <= cy + r; ++y) {
-        if (y < 0 || y >= mSide) continue;
-        const bool edgeRow = y == cy - r || y == cy + r;
-        const int step = edgeRow || r == 0 ? 1 : 2 * r;
-        for (int x = cx - r; x <= cx + r; x += step) {
-          if (x < 0 || x >= mSide) continue;
-          for (const Ref& ref : mCells[size_t(y) * mSide + x]) {
-            const QPointF d = mLines[ref.line].v[ref.vertex].p - q;
-            const double dd = d.x() * d.x() + d.y() * d.y();
-            if (dd < best) {
-              best = dd;
-              *found = ref;
-              any = true;
-            }
-          }
+  const double cell = std::max(2 * tolerance, 1e-6);
+  std::unordered_map<long long, std::vector<int>> byCorner;
+  std::vector<char> drop(lines.size(), 0);
+  int dropped = 0;
+  // Comparing two long strokes point by point costs their product.
+  constexpr double kMostComparisons = 250000;
+  for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+    clock.tick();
+    const Box& b = boxes[size_t(i)];
+    const long long cx = static_cast<long long>(std::floor(b.x0 / cell));
+    const long long cy = static_cast<long long>(std::floor(b.y0 / cell));
+    bool repeat = false;
+    for (long long dy = -1; dy <= 1 && !repeat; ++dy)
+      for (long long dx = -1; dx <= 1 && !repeat; ++dx) {
+        const auto found = byCorner.find(cellKey(cx + dx, cy + dy));
+        if (found == byCorner.end()) continue;
+        const std::vector<int>& earlier = found->second;
+        const int from = std::max(0, static_cast<int>(earlier.size()) - kRepeatCandidates);
+        for (int k = from; k < static_cast<int>(earlier.size()) && !repeat; ++k) {
+          const int j = earlier[size_t(k)];
+          const Box& o = boxes[size_t(j)];
+          if (std::abs(o.x0 - b.x0) > tolerance || std::abs(o.y0 - b.y0) > tolerance ||
+              std::abs(o.x1 - b.x1) > tolerance || std::abs(o.y1 - b.y1) > tolerance)
+            continue;
+          if (double(lines[size_t(i)].v.size()) * double(lines[size_t(j)].v.size()) > kMostComparisons)
+            continue;
+          repeat = liesAlong(lines[size_t(i)], lines[size_t(j)], tolerance) &&
+                   liesAlong(lines[size_t(j)], lines[size_t(i)], tolerance);
         }
       }
+    if (repeat) {
+      drop[size_t(i)] = 1;
+      ++dropped;
+      continue;
     }
-    if (any) *distance = std::sqrt(best);
-    return any;
+    byCorner[cellKey(cx, cy)].push_back(i);
+  }
+  if (dropped == 0) return 0;
+  std::vector<Line> kept;
+  kept.reserve(lines.size() - size_t(dropped));
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (!drop[i]) kept.push_back(std::move(lines[i]));
+  lines = std::move(kept);
+  return dropped;
+}
+
+class UnionFind {
+ public:
+  explicit UnionFind(int n) : mParent(size_t(n)) { std::iota(mParent.begin(), mParent.end(), 0); }
+  int find(int x) {
+    while (mParent[size_t(x)] != x) {
+      mParent[size_t(x)] = mParent[size_t(mParent[size_t(x)])];
+      x = mParent[size_t(x)];
+    }
+    return x;
+  }
+  // Keeps the lower root, so that results never depend on the order of
+  // unions.
+  bool unite(int a, int b) {
+    a = find(a), b = find(b);
+    if (a == b) return false;
+    if (b < a) std::swap(a, b);
+    mParent[size_t(b)] = a;
+    return true;
   }
 
  private:
-  int clampCell(double c) const { return std::clamp(static_cast<int>(std::floor(c)), 0, mSide - 1); }
-  size_t cellOf(const QPointF& p) const {
-    return size_t(clampCell((p.y() - mOrigin.y()) / mCell)) * mSide +
-           clampCell((p.x() - mOrigin.x()) / mCell);
-  }
-
-  const std::vector<Line>& mLines;
-  int mSide = 1;
-  QPointF mOrigin;
-  double mCell = 1;
-  std::vector<std::vector<Ref>> mCells;
-  std::vector<std::vector<int>> mSlot;
-  int mRemaining = 0;
+  std::vector<int> mParent;
 };
 
-// How many vertices either side of a chosen join end are tried for a
-// shorter join; vertices lie at most a field unit apart.
-constexpr int kRefineReach = 6;
+// Nodes of the stroke graph: ends that lie within kSameSpot of a node
+// already made are that node.
+class NodeSet {
+ public:
+  int add(const QPointF& p) {
+    const long long cx = cellOf(p.x()), cy = cellOf(p.y());
+    int best = -1;
+    double bestDistance = kSameSpot;
+    for (long long dy = -1; dy <= 1; ++dy)
+      for (long long dx = -1; dx <= 1; ++dx) {
+        const auto found = mHead.find(cellKey(cx + dx, cy + dy));
+        if (found == mHead.end()) continue;
+        for (int n = found->second; n >= 0; n = mNext[size_t(n)]) {
+          const double d = distance(mPositions[size_t(n)], p);
+          if (d <= bestDistance && (best < 0 || d < bestDistance || n < best)) {
+            bestDistance = d;
+            best = n;
+          }
+        }
+      }
+    if (best >= 0) return best;
+    const int id = static_cast<int>(mPositions.size());
+    mPositions.push_back(p);
+    auto [head, fresh] = mHead.try_emplace(cellKey(cx, cy), id);
+    mNext.push_back(fresh ? -1 : head->second);
+    head->second = id;
+    return id;
+  }
+  const QPointF& at(int n) const { return mPositions[size_t(n)]; }
+  int size() const { return static_cast<int>(mPositions.size()); }
+
+ private:
+  static long long cellOf(double v) { return static_cast<long long>(std::floor(v / kSameSpot)); }
+  std::vector<QPointF> mPositions;
+  // Each cell's nodes as a list threaded through mNext.
+  std::unordered_map<long long, int> mHead;
+  std::vector<int> mNext;
+};
+
+// A place on a stroke where it meets a node: vertex index plus the fraction
+// of the way to the next vertex.
+struct Cut {
+  double position;
+  int node;
+};
+
+struct Edge {
+  int a = 0, b = 0;
+  std::vector<QPointF> points;  // from node a to node b
+  double length = 0;
+  int loop = -1;      // the closed stroke it belongs to, if any
+  bool join = false;  // drawn between parts, not in the source
+};
+
+struct Graph {
+  NodeSet nodes;
+  std::vector<Edge> edges;
+  std::vector<int> nodePart;      // the part a node lies on
+  std::vector<int> strokeDegree;  // degree counted on the source's strokes only
+};
+
+// The vertices where a join may end, about `spacing` apart along a stroke,
+// its ends always among them.
+std::vector<int> joinableVertices(const Line& l, double spacing) {
+  std::vector<int> out{0};
+  double run = 0;
+  const int n = static_cast<int>(l.v.size());
+  for (int i = 1; i < n; ++i) {
+    run += distance(l.v[size_t(i - 1)], l.v[size_t(i)]);
+    if (run >= spacing || (!l.closed && i == n - 1)) {
+      out.push_back(i);
+      run = 0;
+    }
+  }
+  return out;
+}
 
 struct Join {
-  int parent = -1;
-  int attach = 0;  // vertex on the parent
-  int child = -1;
-  int entry = 0;  // vertex on the child
+  int lineA, vertexA, lineB, vertexB;
 };
 
-// The join ends were chosen among vertices a join spacing apart; the
-// nearest pair close to them lies on the full vertex lists.
+// Looks near the chosen ends for a shorter join on the full vertex lists.
 Join refine(const std::vector<Line>& lines, Join j) {
-  auto window = [&](const Line& l, int centre) {
-    const int n = static_cast<int>(l.v.size());
-    const int reach = std::min(n / 2, kRefineReach);
-    std::vector<int> out;
-    for (int d = -reach; d <= reach; ++d) {
-      const int i = centre + d;
-      if (l.closed)
-        out.push_back(((i % n) + n) % n);
-      else if (i >= 0 && i < n)
-        out.push_back(i);
-    }
-    return out;
-  };
-  const Line& a = lines[j.parent];
-  const Line& b = lines[j.child];
-  const std::vector<int> near = window(a, j.attach);
-  const std::vector<int> far = window(b, j.entry);
-  double best = QLineF(a.v[j.attach].p, b.v[j.entry].p).length();
-  for (int i : near)
-    for (int k : far) {
-      const double d = QLineF(a.v[i].p, b.v[k].p).length();
+  const Line& a = lines[size_t(j.lineA)];
+  const Line& b = lines[size_t(j.lineB)];
+  const int na = static_cast<int>(a.v.size()), nb = static_cast<int>(b.v.size());
+  const int reachA = std::min(na / 2, kRefineReach), reachB = std::min(nb / 2, kRefineReach);
+  const int centreA = j.vertexA, centreB = j.vertexB;
+  double best = distance(a.v[size_t(centreA)], b.v[size_t(centreB)]);
+  for (int da = -reachA; da <= reachA; ++da) {
+    int i = centreA + da;
+    if (a.closed)
+      i = ((i % na) + na) % na;
+    else if (i < 0 || i >= na)
+      continue;
+    for (int db = -reachB; db <= reachB; ++db) {
+      int k = centreB + db;
+      if (b.closed)
+        k = ((k % nb) + nb) % nb;
+      else if (k < 0 || k >= nb)
+        continue;
+      const double d = distance(a.v[size_t(i)], b.v[size_t(k)]);
       if (d < best) {
         best = d;
-        j.attach = i;
-        j.entry = k;
+        j.vertexA = i;
+        j.vertexB = k;
       }
     }
+  }
   return j;
 }
 
-// A minimum spanning tree over the strokes (Prim's), with each edge between
-// the nearest pair of vertices of the two strokes. Stroke 0 is the root.
-std::vector<Join> spanningTree(const std::vector<Line>& lines, const QRectF& box) {
+// The shortest joins that connect all parts (Borůvka's algorithm over the
+// joinable vertices, each round finding every part's nearest other part in
+// a point tree). A vertex remembers its nearest point outside its part; that
+// stays true until the two parts merge, so most rounds search little.
+std::vector<Join> joinParts(const std::vector<Line>& lines, std::vector<int> strokePart, double spacing,
+                            Clock& clock) {
+  std::vector<QPointF> points;
+  std::vector<int> pointLine, pointVertex;
+  for (int li = 0; li < static_cast<int>(lines.size()); ++li)
+    for (int vi : joinableVertices(lines[size_t(li)], spacing)) {
+      points.push_back(lines[size_t(li)].v[size_t(vi)]);
+      pointLine.push_back(li);
+      pointVertex.push_back(vi);
+    }
+  const int count = static_cast<int>(points.size());
+  detail::PointTree tree(points);
+  UnionFind parts(static_cast<int>(lines.size()));
+  for (int li = 0; li < static_cast<int>(lines.size()); ++li) parts.unite(li, strokePart[size_t(li)]);
+  int remaining = 0;
+  for (int li = 0; li < static_cast<int>(lines.size()); ++li) remaining += parts.find(li) == li;
+
   std::vector<Join> joins;
-  if (lines.size() < 2) return joins;
-  VertexGrid grid(lines, box);
-  std::vector<char> inTree(lines.size(), 0);
-
-  // Every join end in the tree offers its nearest vertex outside; Prim's
-  // step takes the nearest offer. An offer goes stale when its target joins
-  // through another stroke, and is then renewed.
-  struct Offer {
-    double distance;
-    int line, vertex;        // in the tree
-    VertexGrid::Ref target;  // outside, when made
-    bool operator>(const Offer& o) const {
-      if (distance != o.distance) return distance > o.distance;
-      if (line != o.line) return line > o.line;
-      return vertex > o.vertex;
+  std::vector<int> nearest(static_cast<size_t>(count), -1);
+  std::vector<double> nearestDistance(static_cast<size_t>(count), 0);
+  std::vector<int> label(static_cast<size_t>(count));
+  std::vector<std::tuple<double, int, int>> best(lines.size());
+  while (remaining > 1) {
+    for (int i = 0; i < count; ++i) label[size_t(i)] = parts.find(pointLine[size_t(i)]);
+    tree.relabel(label);
+    // Per part root: the best (distance, point, target) found this round.
+    constexpr double kNone = std::numeric_limits<double>::infinity();
+    std::fill(best.begin(), best.end(), std::make_tuple(kNone, -1, -1));
+    for (int i = 0; i < count; ++i) {
+      clock.tick();
+      int& target = nearest[size_t(i)];
+      if (target < 0 || label[size_t(target)] == label[size_t(i)])
+        target = tree.nearestOther(points[size_t(i)], label[size_t(i)], &nearestDistance[size_t(i)]);
+      if (target < 0) continue;
+      const auto offer = std::make_tuple(nearestDistance[size_t(i)], i, target);
+      auto& mine = best[size_t(label[size_t(i)])];
+      if (offer < mine) mine = offer;
     }
-  };
-  std::priority_queue<Offer, std::vector<Offer>, std::greater<>> offers;
-  auto offer = [&](int li, int vi) {
-    Offer o{std::numeric_limits<double>::infinity(), li, vi, {}};
-    if (grid.nearer(lines[li].v[vi].p, &o.target, &o.distance)) offers.push(o);
-  };
-  auto enter = [&](int li) {
-    inTree[li] = 1;
-    grid.removeLine(li);
-    for (int vi : lines[li].joinable) offer(li, vi);
-  };
-
-  enter(0);
-  while (!offers.empty() && joins.size() + 1 < lines.size()) {
-    const Offer o = offers.top();
-    offers.pop();
-    if (inTree[o.target.line]) {
-      offer(o.line, o.vertex);
-      continue;
+    std::vector<std::tuple<double, int, int>> offers;
+    for (const auto& offer : best)
+      if (std::get<1>(offer) >= 0) offers.push_back(offer);
+    std::sort(offers.begin(), offers.end());
+    int merged = 0;
+    for (const auto& [d, i, target] : offers) {
+      if (!parts.unite(pointLine[size_t(i)], pointLine[size_t(target)])) continue;
+      ++merged;
+      --remaining;
+      joins.push_back(refine(lines, {pointLine[size_t(i)], pointVertex[size_t(i)], pointLine[size_t(target)],
+                                     pointVertex[size_t(target)]}));
     }
-    joins.push_back(refine(lines, {o.line, o.vertex, o.target.line, o.target.vertex}));
-    enter(o.target.line);
+    if (merged == 0) break;
   }
   return joins;
 }
 
-// One point of the closed walk. Fixed points must be hit exactly: the ends
-// of joins and of open strokes, where the walk turns back on itself.
+// The strokes as a graph: nodes where ends meet or where an end touches
+// another stroke, edges along the strokes between them, and the joins that
+// connect the parts.
+Graph buildGraph(std::vector<Line>& lines, double spacing, double joinSpacing, Clock& clock,
+                 std::vector<int>* partOfLine) {
+  Graph g;
+  const int lineCount = static_cast<int>(lines.size());
+  // Every stroke's cuts in one list, sorted by stroke when the edges are made.
+  std::vector<std::pair<int, Cut>> cuts;
+  std::vector<int> nodeLine;  // the first stroke that reached a node
+  UnionFind parts(lineCount);
+  auto reach = [&](int node, int line) {
+    if (node >= static_cast<int>(nodeLine.size())) nodeLine.resize(size_t(node) + 1, -1);
+    if (nodeLine[size_t(node)] < 0)
+      nodeLine[size_t(node)] = line;
+    else
+      parts.unite(nodeLine[size_t(node)], line);
+  };
+
+  // Ends, and single spots, become nodes.
+  std::vector<int> endNodes;
+  for (int li = 0; li < lineCount; ++li) {
+    clock.tick();
+    Line& l = lines[size_t(li)];
+    if (l.closed) continue;
+    const int first = g.nodes.add(l.v.front());
+    reach(first, li);
+    cuts.push_back({li, {0, first}});
+    endNodes.push_back(first);
+    if (l.v.size() > 1) {
+      const int last = g.nodes.add(l.v.back());
+      reach(last, li);
+      cuts.push_back({li, {double(l.v.size() - 1), last}});
+      endNodes.push_back(last);
+    }
+  }
+
+  // An end that touches another stroke between its ends cuts it there.
+  {
+    const double cell = std::max(1.0, spacing);
+    auto cellOf = [cell](double v) { return static_cast<long long>(std::floor(v / cell)); };
+    // The grid as one sorted list of (cell, stroke, segment): no list per
+    // cell to allocate.
+    struct Entry {
+      long long cell;
+      int line, segment;
+      bool operator<(const Entry& o) const { return cell < o.cell; }
+    };
+    std::vector<Entry> segments;
+    if (!endNodes.empty()) {
+      for (int li = 0; li < lineCount; ++li) {
+        const Line& l = lines[size_t(li)];
+        const int n = static_cast<int>(l.v.size());
+        const int count = l.closed ? n : n - 1;
+        for (int i = 0; i < count; ++i) {
+          clock.tick();
+          const QPointF& a = l.v[size_t(i)];
+          const QPointF& b = l.v[size_t((i + 1) % n)];
+          for (long long cy = cellOf(std::min(a.y(), b.y()) - kSameSpot);
+               cy <= cellOf(std::max(a.y(), b.y()) + kSameSpot); ++cy)
+            for (long long cx = cellOf(std::min(a.x(), b.x()) - kSameSpot);
+                 cx <= cellOf(std::max(a.x(), b.x()) + kSameSpot); ++cx)
+              segments.push_back({cellKey(cx, cy), li, i});
+        }
+      }
+      std::stable_sort(segments.begin(), segments.end());
+    }
+    std::sort(endNodes.begin(), endNodes.end());
+    endNodes.erase(std::unique(endNodes.begin(), endNodes.end()), endNodes.end());
+    std::vector<std::tuple<int, double, double>> touches;  // line, distance, position
+    for (int node : endNodes) {
+      const QPointF p = g.nodes.at(node);
+      const Entry key{cellKey(cellOf(p.x()), cellOf(p.y())), 0, 0};
+      const auto [from, to] = std::equal_range(segments.begin(), segments.end(), key);
+      if (from == to || size_t(to - from) > kCrowdedCell) continue;
+      // The nearest touch on each stroke.
+      touches.clear();
+      for (auto e = from; e != to; ++e) {
+        const int li = e->line, i = e->segment;
+        const Line& l = lines[size_t(li)];
+        const int n = static_cast<int>(l.v.size());
+        double t = 0;
+        const QPointF& a = l.v[size_t(i)];
+        const QPointF& b = l.v[size_t((i + 1) % n)];
+        const double d = segmentDistance(p, a, b, &t);
+        if (d > kSameSpot) continue;
+        const QPointF at = a + (b - a) * t;
+        if (!l.closed &&
+            (distance(at, l.v.front()) <= 2 * kSameSpot || distance(at, l.v.back()) <= 2 * kSameSpot))
+          continue;  // its own end: already a node
+        touches.push_back({li, d, i + t});
+      }
+      std::sort(touches.begin(), touches.end());
+      for (size_t k = 0; k < touches.size(); ++k) {
+        const auto& [li, d, position] = touches[k];
+        if (k > 0 && std::get<0>(touches[k - 1]) == li) continue;
+        double pos = position;
+        if (lines[size_t(li)].closed && pos >= double(lines[size_t(li)].v.size())) pos = 0;
+        cuts.push_back({li, {pos, node}});
+        reach(node, li);
+      }
+    }
+  }
+
+  std::vector<int> strokePart(static_cast<size_t>(lineCount));
+  for (int li = 0; li < lineCount; ++li) strokePart[size_t(li)] = parts.find(li);
+
+  // Joins between the parts end at new nodes, or at the end there.
+  for (const Join& j : joinParts(lines, strokePart, joinSpacing, clock)) {
+    int ends[2];
+    const int line[2] = {j.lineA, j.lineB};
+    const int vertex[2] = {j.vertexA, j.vertexB};
+    for (int side = 0; side < 2; ++side) {
+      const Line& l = lines[size_t(line[side])];
+      const int node = g.nodes.add(l.v[size_t(vertex[side])]);
+      cuts.push_back({line[side], {double(vertex[side]), node}});
+      reach(node, line[side]);
+      ends[side] = node;
+    }
+    if (ends[0] == ends[1]) continue;
+    Edge e;
+    e.a = ends[0];
+    e.b = ends[1];
+    e.join = true;
+    g.edges.push_back(std::move(e));
+  }
+
+  // The strokes cut into edges between their nodes; a closed stroke that
+  // nothing touches gets a node of its own.
+  {
+    std::vector<char> hasCut(static_cast<size_t>(lineCount), 0);
+    for (const auto& [li, cut] : cuts) hasCut[size_t(li)] = 1;
+    for (int li = 0; li < lineCount; ++li) {
+      if (!lines[size_t(li)].closed || hasCut[size_t(li)]) continue;
+      const int node = g.nodes.add(lines[size_t(li)].v[0]);
+      reach(node, li);
+      cuts.push_back({li, {0, node}});
+    }
+  }
+  std::sort(cuts.begin(), cuts.end(), [](const std::pair<int, Cut>& x, const std::pair<int, Cut>& y) {
+    if (x.first != y.first) return x.first < y.first;
+    return x.second.position != y.second.position ? x.second.position < y.second.position
+                                                  : x.second.node < y.second.node;
+  });
+  std::vector<Cut> unique;
+  for (size_t from = 0; from < cuts.size();) {
+    clock.tick();
+    const int li = cuts[from].first;
+    size_t to = from;
+    unique.clear();
+    for (; to < cuts.size() && cuts[to].first == li; ++to)
+      if (unique.empty() || cuts[to].second.position - unique.back().position > 1e-9)
+        unique.push_back(cuts[to].second);
+    from = to;
+    const Line& l = lines[size_t(li)];
+    const int n = static_cast<int>(l.v.size());
+    const int pieces = l.closed ? static_cast<int>(unique.size()) : static_cast<int>(unique.size()) - 1;
+    for (int k = 0; k < pieces; ++k) {
+      const Cut& start = unique[size_t(k)];
+      const Cut& end = unique[size_t((k + 1) % unique.size())];
+      double stop = end.position;
+      if (l.closed && stop <= start.position) stop += n;
+      Edge e;
+      e.a = start.node;
+      e.b = end.node;
+      e.loop = l.closed ? li : -1;
+      e.points.push_back(g.nodes.at(start.node));
+      for (long long v = static_cast<long long>(std::floor(start.position)) + 1; double(v) < stop - 1e-9; ++v)
+        e.points.push_back(l.v[size_t(v % n)]);
+      e.points.push_back(g.nodes.at(end.node));
+      g.edges.push_back(std::move(e));
+    }
+  }
+
+  // A node's part, and the degree it has on the source's strokes.
+  g.nodePart.assign(size_t(g.nodes.size()), -1);
+  g.strokeDegree.assign(size_t(g.nodes.size()), 0);
+  for (int node = 0; node < static_cast<int>(nodeLine.size()); ++node)
+    if (nodeLine[size_t(node)] >= 0) g.nodePart[size_t(node)] = strokePart[size_t(nodeLine[size_t(node)])];
+  for (Edge& e : g.edges) {
+    if (e.join) e.points = {g.nodes.at(e.a), g.nodes.at(e.b)};
+    for (size_t i = 1; i < e.points.size(); ++i) e.length += distance(e.points[i - 1], e.points[i]);
+    if (!e.join) {
+      ++g.strokeDegree[size_t(e.a)];
+      ++g.strokeDegree[size_t(e.b)];
+    }
+  }
+  if (partOfLine) *partOfLine = strokePart;
+  return g;
+}
+
+// One point of the closed walk; `loop` names the closed stroke the segment
+// that starts here belongs to, or -1.
 struct WalkPoint {
   QPointF p;
-  double sharpness = 0;
-  bool fixed = false;
+  int loop = -1;
 };
 
-struct AttachOrder {
-  bool operator()(const Join* a, const Join* b) const { return a->attach < b->attach; }
-  bool operator()(const Join* a, int v) const { return a->attach < v; }
-  bool operator()(int v, const Join* b) const { return v < b->attach; }
-};
-
-// Walks the tree depth first: every closed stroke once around from its entry
-// point, every open stroke there and back, every join out and back.
-std::vector<WalkPoint> walkTree(const std::vector<Line>& lines, const std::vector<Join>& joins) {
-  // Children of each stroke, in the order of their attachment vertex.
-  std::vector<std::vector<const Join*>> children(lines.size());
-  for (const Join& j : joins) children[j.parent].push_back(&j);
-  for (auto& c : children) std::stable_sort(c.begin(), c.end(), AttachOrder{});
-
-  struct Frame {
-    int line;
-    int entry;
-    int n;
-    int length;  // entries in the visiting sequence
-    int k = 0;   // position in it
-    bool emitted = false;
-    // Children still to visit at the current vertex, as indices into
-    // children[line]; they are visited on the vertex's first visit only.
-    size_t childPos = 0;
-    size_t childEnd = 0;
-  };
-  auto frameFor = [&](int line, int entry) {
-    const Line& l = lines[line];
-    const int n = static_cast<int>(l.v.size());
-    const int length = n == 1 ? 1 : l.closed ? n + 1 : 2 * n - 1;
-    return Frame{line, entry, n, length};
-  };
-  // The vertex at position k, and whether this is its first visit.
-  auto vertexAt = [&](const Frame& f, int k, bool* first) {
-    const Line& l = lines[f.line];
-    if (f.n == 1) {
-      *first = true;
-      return 0;
-    }
-    if (l.closed) {
-      *first = k < f.n;
-      return (f.entry + k) % f.n;
-    }
-    // Towards the start, on to the end, back to the entry.
-    if (k <= f.entry) {
-      *first = true;
-      return f.entry - k;
-    }
-    if (k <= f.entry + f.n - 1) {
-      const int v = k - f.entry;
-      *first = v > f.entry;
-      return v;
-    }
-    *first = false;
-    return (f.n - 1) - (k - (f.entry + f.n - 1));
-  };
-
+// The closed walk over the graph: every edge once, the fewest and shortest
+// edges twice. Odd nodes are paired up the spanning tree, each pair along
+// the tree (drawn twice) or, for open ends of different parts, by a straight
+// line when that is shorter; then an Euler circuit walks it all.
+std::vector<WalkPoint> walkGraph(Graph& g, Clock& clock) {
+  const int nodeCount = g.nodes.size();
   std::vector<WalkPoint> walk;
-  std::vector<Frame> stack;
-  stack.push_back(frameFor(0, 0));
+  if (g.edges.empty()) {
+    walk.push_back({g.nodes.at(0), -1});
+    return walk;
+  }
+  std::vector<int> degree(static_cast<size_t>(nodeCount), 0);
+  for (const Edge& e : g.edges) {
+    ++degree[size_t(e.a)];
+    ++degree[size_t(e.b)];
+  }
+
+  // Spanning tree, shortest edges first.
+  std::vector<int> order(g.edges.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int x, int y) { return g.edges[size_t(x)].length < g.edges[size_t(y)].length; });
+  UnionFind connected(nodeCount);
+  std::vector<std::vector<int>> treeEdges(static_cast<size_t>(nodeCount));
+  for (int ei : order) {
+    clock.tick();
+    const Edge& e = g.edges[size_t(ei)];
+    if (e.a == e.b || !connected.unite(e.a, e.b)) continue;
+    treeEdges[size_t(e.a)].push_back(ei);
+    treeEdges[size_t(e.b)].push_back(ei);
+  }
+  const int root = g.edges[0].a;
+  std::vector<int> parent(static_cast<size_t>(nodeCount), -1), parentEdge(size_t(nodeCount), -1), bfs;
+  std::vector<char> seen(static_cast<size_t>(nodeCount), 0);
+  bfs.push_back(root);
+  seen[size_t(root)] = 1;
+  for (size_t k = 0; k < bfs.size(); ++k) {
+    const int v = bfs[k];
+    for (int ei : treeEdges[size_t(v)]) {
+      const Edge& e = g.edges[size_t(ei)];
+      const int w = e.a == v ? e.b : e.a;
+      if (seen[size_t(w)]) continue;
+      seen[size_t(w)] = 1;
+      parent[size_t(w)] = v;
+      parentEdge[size_t(w)] = ei;
+      bfs.push_back(w);
+    }
+  }
+
+  // Pairs odd nodes from the leaves up: at each node, the odd nodes brought
+  // up from below (and the node itself) are paired, one going on up when
+  // their count is odd.
+  struct Carried {
+    int node = -1;
+    double distance = 0;
+  };
+  std::vector<Carried> up(static_cast<size_t>(nodeCount));
+  std::vector<char> twice(g.edges.size(), 0);
+  std::vector<std::pair<int, int>> shortcuts;
+  auto markUp = [&](int from, int to) {
+    for (int x = from; x != to; x = parent[size_t(x)]) twice[size_t(parentEdge[size_t(x)])] = 1;
+  };
+  auto shortcutAllowed = [&](int u, int w) {
+    return g.strokeDegree[size_t(u)] % 2 == 1 && g.strokeDegree[size_t(w)] % 2 == 1 &&
+           g.nodePart[size_t(u)] != g.nodePart[size_t(w)];
+  };
+  std::vector<Carried> items;
+  for (auto it = bfs.rbegin(); it != bfs.rend(); ++it) {
+    clock.tick();
+    const int v = *it;
+    items.clear();
+    if (degree[size_t(v)] % 2 == 1) items.push_back({v, 0});
+    for (int ei : treeEdges[size_t(v)]) {
+      const Edge& e = g.edges[size_t(ei)];
+      const int w = e.a == v ? e.b : e.a;
+      if (parent[size_t(w)] != v || parentEdge[size_t(w)] != ei) continue;
+      if (up[size_t(w)].node >= 0) items.push_back({up[size_t(w)].node, up[size_t(w)].distance + e.length});
+    }
+    std::sort(items.begin(), items.end(), [](const Carried& x, const Carried& y) {
+      return x.distance != y.distance ? x.distance > y.distance : x.node < y.node;
+    });
+    if (items.size() % 2 == 1) {
+      // The nearest goes on up: carrying it costs the least.
+      up[size_t(v)] = items.back();
+      items.pop_back();
+    }
+    for (size_t k = 0; k + 1 < items.size(); k += 2) {
+      const Carried& u = items[k];
+      const Carried& w = items[k + 1];
+      if (shortcutAllowed(u.node, w.node) &&
+          distance(g.nodes.at(u.node), g.nodes.at(w.node)) < u.distance + w.distance) {
+        shortcuts.push_back({u.node, w.node});
+      } else {
+        markUp(u.node, v);
+        markUp(w.node, v);
+      }
+    }
+  }
+  // Anything carried to the root stays unpaired only when the graph falls
+  // apart, which the joins prevent.
+  for (const auto& [u, w] : shortcuts) {
+    Edge e;
+    e.a = u;
+    e.b = w;
+    e.join = true;
+    e.points = {g.nodes.at(u), g.nodes.at(w)};
+    e.length = distance(e.points[0], e.points[1]);
+    g.edges.push_back(std::move(e));
+  }
+
+  // Every edge once, the marked ones a second time.
+  struct Copy {
+    int edge;
+  };
+  std::vector<Copy> copies;
+  for (int ei = 0; ei < static_cast<int>(g.edges.size()); ++ei) {
+    copies.push_back({ei});
+    if (ei < static_cast<int>(twice.size()) && twice[size_t(ei)]) copies.push_back({ei});
+  }
+  std::vector<int> start(size_t(nodeCount) + 1, 0);
+  for (const Copy& c : copies) {
+    const Edge& e = g.edges[size_t(c.edge)];
+    ++start[size_t(e.a) + 1];
+    if (e.b != e.a) ++start[size_t(e.b) + 1];
+  }
+  for (int v = 0; v < nodeCount; ++v) start[size_t(v) + 1] += start[size_t(v)];
+  std::vector<int> adjacency(static_cast<size_t>(start.back()));
+  {
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (int ci = 0; ci < static_cast<int>(copies.size()); ++ci) {
+      const Edge& e = g.edges[size_t(copies[size_t(ci)].edge)];
+      adjacency[size_t(fill[size_t(e.a)]++)] = ci;
+      if (e.b != e.a) adjacency[size_t(fill[size_t(e.b)]++)] = ci;
+    }
+  }
+
+  // Hierholzer's algorithm, without recursion.
+  std::vector<char> used(copies.size(), 0);
+  std::vector<int> next(start.begin(), start.end() - 1);
+  std::vector<std::pair<int, int>> stack;  // node, copy that led there
+  std::vector<std::pair<int, int>> circuit;
+  stack.push_back({root, -1});
   while (!stack.empty()) {
-    Frame& f = stack.back();
-    if (f.k == f.length) {
+    clock.tick();
+    const int v = stack.back().first;
+    int& k = next[size_t(v)];
+    while (k < start[size_t(v) + 1] && used[size_t(adjacency[size_t(k)])]) ++k;
+    if (k < start[size_t(v) + 1]) {
+      const int ci = adjacency[size_t(k++)];
+      used[size_t(ci)] = 1;
+      const Edge& e = g.edges[size_t(copies[size_t(ci)].edge)];
+      stack.push_back({e.a == v ? e.b : e.a, ci});
+    } else {
+      circuit.push_back(stack.back());
       stack.pop_back();
-      if (!stack.empty()) {
-        // Back along the join to where it left the parent.
-        Frame& parent = stack.back();
-        bool first = false;
-        const int v = vertexAt(parent, parent.k, &first);
-        const Vertex& vx = lines[parent.line].v[v];
-        walk.push_back({vx.p, vx.sharpness, true});
-      }
-      continue;
     }
-    bool first = false;
-    const int v = vertexAt(f, f.k, &first);
-    const Line& l = lines[f.line];
-    if (!f.emitted) {
-      const bool end = !l.closed && (v == 0 || v == f.n - 1);
-      const bool entry = f.k == 0 || f.k == f.length - 1;
-      walk.push_back({l.v[v].p, l.v[v].sharpness, end || entry});
-      f.emitted = true;
-      f.childPos = f.childEnd = 0;
-      if (first) {
-        const auto& kids = children[f.line];
-        const auto range = std::equal_range(kids.begin(), kids.end(), v, AttachOrder{});
-        f.childPos = static_cast<size_t>(range.first - kids.begin());
-        f.childEnd = static_cast<size_t>(range.second - kids.begin());
-      }
-    }
-    if (f.childPos < f.childEnd) {
-      const Join* j = children[f.line][f.childPos++];
-      walk.back().fixed = true;  // the join leaves here
-      stack.push_back(frameFor(j->child, j->entry));
-      continue;
-    }
-    ++f.k;
-    f.emitted = false;
+  }
+  std::reverse(circuit.begin(), circuit.end());
+
+  walk.push_back({g.nodes.at(root), -1});
+  for (size_t k = 1; k < circuit.size(); ++k) {
+    const int ci = circuit[k].second;
+    const int to = circuit[k].first;
+    const Edge& e = g.edges[size_t(copies[size_t(ci)].edge)];
+    const bool forward = e.b == to;
+    walk.back().loop = e.loop;
+    const size_t n = e.points.size();
+    for (size_t i = 1; i < n; ++i) walk.push_back({forward ? e.points[i] : e.points[n - 1 - i], e.loop});
   }
   return walk;
 }
@@ -457,44 +862,130 @@ std::vector<WalkPoint> tidyWalk(const std::vector<WalkPoint>& walk) {
   out.reserve(walk.size());
   for (const WalkPoint& w : walk) {
     if (!out.empty() && samePoint(out.back().p, w.p)) {
-      out.back().fixed = out.back().fixed || w.fixed;
-      out.back().sharpness = std::max(out.back().sharpness, w.sharpness);
+      out.back().loop = w.loop;
       continue;
     }
     out.push_back(w);
   }
-  while (out.size() > 1 && samePoint(out.back().p, out.front().p)) {
-    out.front().fixed = out.front().fixed || out.back().fixed;
-    out.front().sharpness = std::max(out.front().sharpness, out.back().sharpness);
-    out.pop_back();
-  }
+  while (out.size() > 1 && samePoint(out.back().p, out.front().p)) out.pop_back();
   return out;
 }
 
-// Chooses the walk points that get a figure point of their own: the fixed
-// ones first, then corners from the sharpest, while the budget lasts.
-std::vector<int> chooseAnchors(const std::vector<WalkPoint>& walk, const std::vector<double>& at) {
-  std::vector<int> fixed, corners;
-  for (int i = 0; i < static_cast<int>(walk.size()); ++i) {
-    if (walk[i].fixed)
-      fixed.push_back(i);
-    else if (walk[i].sharpness > 0)
-      corners.push_back(i);
+// Chooses the walk points that get a figure point of their own: the
+// sharpest turns first (where the walk turns back, 180 degrees), spread over
+// the whole drawing, at most kMostFixed of them; then enough on every closed
+// outline that it keeps at least kLoopPoints, the longest outlines first.
+std::vector<int> chooseAnchors(const std::vector<WalkPoint>& walk, const std::vector<double>& at,
+                               double total) {
+  const int m = static_cast<int>(walk.size());
+  if (m < 3) return {};
+  struct Candidate {
+    int bucket;
+    int index;
+  };
+  std::vector<Candidate> candidates;
+  for (int i = 0; i < m; ++i) {
+    const double turn =
+        turnDegrees(walk[size_t((i + m - 1) % m)].p, walk[size_t(i)].p, walk[size_t((i + 1) % m)].p);
+    // Turns alike in sharpness are alike in need; within a bucket the order
+    // below spreads them along the walk.
+    if (turn > kCornerDegrees) candidates.push_back({static_cast<int>(turn / 10), i});
   }
-  if (static_cast<int>(fixed.size()) > kPoints) return {};  // too many to honour: spread evenly instead
-  std::stable_sort(corners.begin(), corners.end(),
-                   [&](int a, int b) { return walk[a].sharpness > walk[b].sharpness; });
+  // Within a bucket, the bit-reversed rank: first, middle, quarters, ...
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const Candidate& a, const Candidate& b) { return a.bucket > b.bucket; });
+  for (size_t from = 0; from < candidates.size();) {
+    size_t to = from;
+    while (to < candidates.size() && candidates[to].bucket == candidates[from].bucket) ++to;
+    const size_t n = to - from;
+    int bits = 0;
+    while ((size_t(1) << bits) < n) ++bits;
+    auto reversed = [bits](size_t r) {
+      size_t out = 0;
+      for (int b = 0; b < bits; ++b)
+        if (r & (size_t(1) << b)) out |= size_t(1) << (bits - 1 - b);
+      return out;
+    };
+    std::vector<std::pair<size_t, int>> keyed;
+    for (size_t r = 0; r < n; ++r) keyed.push_back({reversed(r), candidates[from + r].index});
+    std::sort(keyed.begin(), keyed.end());
+    for (size_t r = 0; r < n; ++r) candidates[from + r].index = keyed[r].second;
+    from = to;
+  }
+
   std::set<double> taken;
-  for (int i : fixed) taken.insert(at[i]);
-  std::vector<int> anchors = fixed;
-  for (int i : corners) {
-    if (static_cast<int>(anchors.size()) >= std::max<int>(kMostForcedCorners, static_cast<int>(fixed.size())))
-      break;
-    const auto next = taken.lower_bound(at[i]);
-    if (next != taken.end() && *next - at[i] < kCornerSpacing) continue;
-    if (next != taken.begin() && at[i] - *std::prev(next) < kCornerSpacing) continue;
-    taken.insert(at[i]);
-    anchors.push_back(i);
+  auto crowded = [&](double s) {
+    auto next = taken.lower_bound(s);
+    if (next != taken.end() && *next - s < kCornerSpacing) return true;
+    if (next == taken.end() && !taken.empty() && *taken.begin() + total - s < kCornerSpacing) return true;
+    if (next != taken.begin() && s - *std::prev(next) < kCornerSpacing) return true;
+    if (next == taken.begin() && !taken.empty() && s + total - *taken.rbegin() < kCornerSpacing) return true;
+    return false;
+  };
+  // Closed outlines: their segments along the walk, in walk order.
+  std::unordered_map<int, std::vector<int>> loopSegments;
+  std::vector<int> loopOrder;
+  for (int i = 0; i < m; ++i) {
+    const int loop = walk[size_t(i)].loop;
+    if (loop < 0) continue;
+    auto [it, inserted] = loopSegments.try_emplace(loop);
+    if (inserted) loopOrder.push_back(loop);
+    it->second.push_back(i);
+  }
+  // Every outline's minimum comes first; the turns get what is left, and
+  // some points always stay free to follow the curves. With more outlines
+  // than that allows, points go by length alone, which starves none.
+  const int loopNeed = kLoopPoints * static_cast<int>(loopOrder.size());
+  const bool loopsFit = loopNeed <= kPoints - kFreePoints;
+  const int turnBudget = std::clamp(kPoints - kFreePoints - (loopsFit ? loopNeed : kPoints), 0, kMostFixed);
+
+  std::vector<char> isAnchor(static_cast<size_t>(m), 0);
+  std::vector<int> anchors;
+  for (const Candidate& c : candidates) {
+    if (static_cast<int>(anchors.size()) >= turnBudget) break;
+    if (crowded(at[size_t(c.index)])) continue;
+    taken.insert(at[size_t(c.index)]);
+    anchors.push_back(c.index);
+    isAnchor[size_t(c.index)] = 1;
+  }
+
+  auto segmentLength = [&](int i) { return (i + 1 < m ? at[size_t(i) + 1] : total) - at[size_t(i)]; };
+  std::vector<std::pair<double, int>> byLength;
+  for (int loop : loopOrder) {
+    double length = 0;
+    for (int i : loopSegments[loop]) length += segmentLength(i);
+    byLength.push_back({-length, loop});
+  }
+  std::stable_sort(byLength.begin(), byLength.end());
+  if (!loopsFit) byLength.clear();
+  for (const auto& [negative, loop] : byLength) {
+    const std::vector<int>& segs = loopSegments[loop];
+    const double length = -negative;
+    // Points on the outline already, counting one spot once.
+    std::set<std::pair<long long, long long>> spots;
+    for (int i : segs)
+      for (int v : {i, (i + 1) % m})
+        if (isAnchor[size_t(v)])
+          spots.insert({std::llround(walk[size_t(v)].p.x() * 2), std::llround(walk[size_t(v)].p.y() * 2)});
+    int have = static_cast<int>(spots.size());
+    if (have >= kLoopPoints) continue;
+    if (static_cast<int>(anchors.size()) + (kLoopPoints - have) > kPoints) break;
+    // Evenly along the outline, at the vertex nearest each mark.
+    double run = 0;
+    int mark = 0;
+    for (int i : segs) {
+      const double l = segmentLength(i);
+      while (mark < kLoopPoints && run + l >= length * mark / kLoopPoints) {
+        const double into = length * mark / kLoopPoints - run;
+        const int v = into * 2 <= l ? i : (i + 1) % m;
+        ++mark;
+        if (isAnchor[size_t(v)] || have >= kLoopPoints) continue;
+        isAnchor[size_t(v)] = 1;
+        anchors.push_back(v);
+        ++have;
+      }
+      run += l;
+    }
   }
   std::sort(anchors.begin(), anchors.end());
   return anchors;
@@ -510,119 +1001,231 @@ std::vector<QPointF> sampleAt(const std::vector<WalkPoint>& walk, const std::vec
   for (double s : positions) {
     s = std::fmod(s, total);
     if (s < 0) s += total;
-    while (seg + 1 < m && at[seg + 1] <= s) ++seg;
-    const double start = at[seg];
-    const double end = seg + 1 < m ? at[seg + 1] : total;
-    const QPointF& a = walk[seg].p;
-    const QPointF& b = walk[(seg + 1) % m].p;
-    const double t = end > start ? (s - start) / (end - start) : 0.0;
+    while (seg + 1 < m && at[size_t(seg) + 1] <= s) ++seg;
+    const double from = at[size_t(seg)];
+    const double to = seg + 1 < m ? at[size_t(seg) + 1] : total;
+    const QPointF& a = walk[size_t(seg)].p;
+    const QPointF& b = walk[size_t((seg + 1) % m)].p;
+    const double t = to > from ? (s - from) / (to - from) : 0.0;
     out.push_back(a + (b - a) * t);
-  }
-  return out;
-}
-
-// Spreads the figure's points along the walk: anchors exactly where they are,
-// the rest so that the longest step between anchors is as short as it can be.
-std::vector<QPointF> spread(const std::vector<WalkPoint>& walk, double* walkLength) {
-  const int m = static_cast<int>(walk.size());
-  std::vector<double> at(m, 0.0);
-  for (int i = 1; i < m; ++i) at[i] = at[i - 1] + QLineF(walk[i - 1].p, walk[i].p).length();
-  const double total = at[m - 1] + QLineF(walk[m - 1].p, walk[0].p).length();
-  *walkLength = total;
-  if (total <= 0) return std::vector<QPointF>(kPoints, walk[0].p);
-
-  const std::vector<int> anchors = chooseAnchors(walk, at);
-  std::vector<double> positions;
-  positions.reserve(kPoints);
-  if (anchors.empty()) {
-    for (int i = 0; i < kPoints; ++i) positions.push_back(total * i / kPoints);
-    return sampleAt(walk, at, total, positions);
-  }
-
-  const int k = static_cast<int>(anchors.size());
-  std::vector<double> length(k);
-  for (int j = 0; j < k; ++j) {
-    const double from = at[anchors[j]];
-    const double to = j + 1 < k ? at[anchors[j + 1]] : total + at[anchors[0]];
-    length[j] = to - from;
-  }
-  std::vector<int> inner(k, 0);
-  using Gap = std::pair<double, int>;  // step length, gap; ties go to the earlier gap
-  auto worse = [](const Gap& a, const Gap& b) {
-    return a.first != b.first ? a.first < b.first : a.second > b.second;
-  };
-  std::priority_queue<Gap, std::vector<Gap>, decltype(worse)> gaps(worse);
-  for (int j = 0; j < k; ++j) gaps.push({length[j], j});
-  for (int left = kPoints - k; left > 0; --left) {
-    const int j = gaps.top().second;
-    gaps.pop();
-    ++inner[j];
-    gaps.push({length[j] / (inner[j] + 1), j});
-  }
-  for (int j = 0; j < k; ++j) {
-    const double from = at[anchors[j]];
-    for (int i = 0; i <= inner[j]; ++i) positions.push_back(from + length[j] * i / (inner[j] + 1));
-  }
-  // Positions past the end wrap to the start; keep them ascending for sampling.
-  std::vector<std::pair<double, int>> order;
-  order.reserve(positions.size());
-  for (int i = 0; i < static_cast<int>(positions.size()); ++i)
-    order.push_back({std::fmod(positions[i], total), i});
-  std::vector<double> sorted;
-  sorted.reserve(order.size());
-  std::vector<std::pair<double, int>> byPosition = order;
-  std::stable_sort(byPosition.begin(), byPosition.end());
-  for (const auto& o : byPosition) sorted.push_back(o.first);
-  const std::vector<QPointF> sampled = sampleAt(walk, at, total, sorted);
-  std::vector<QPointF> out(positions.size());
-  for (size_t i = 0; i < byPosition.size(); ++i) out[byPosition[i].second] = sampled[i];
-  // Anchor points lie exactly on their walk point, whatever the arithmetic.
-  int index = 0;
-  for (int j = 0; j < k; ++j) {
-    out[index] = walk[anchors[j]].p;
-    index += inner[j] + 1;
   }
   return out;
 }
 
 std::uint8_t toField(double v) { return static_cast<std::uint8_t>(std::clamp<long>(std::lround(v), 0, 255)); }
 
+// Spreads the figure's points along the walk: anchors exactly where they are,
+// the rest so that the longest step between anchors is as short as it can be.
+// A point that would land on a spot already taken moves half a step on, so
+// that a line walked twice shows twice as many points.
+std::vector<QPointF> spread(const std::vector<WalkPoint>& walk, double* walkLength) {
+  const int m = static_cast<int>(walk.size());
+  std::vector<double> at(static_cast<size_t>(m), 0.0);
+  for (int i = 1; i < m; ++i)
+    at[size_t(i)] = at[size_t(i) - 1] + distance(walk[size_t(i) - 1].p, walk[size_t(i)].p);
+  const double total = at[size_t(m) - 1] + distance(walk[size_t(m) - 1].p, walk[0].p);
+  *walkLength = total;
+  if (total <= 0) return std::vector<QPointF>(kPoints, walk[0].p);
+
+  std::vector<int> anchors = chooseAnchors(walk, at, total);
+  if (anchors.empty()) anchors.push_back(0);
+  const int k = static_cast<int>(anchors.size());
+  std::vector<double> length(static_cast<size_t>(k));
+  for (int j = 0; j < k; ++j) {
+    const double from = at[size_t(anchors[size_t(j)])];
+    const double to = j + 1 < k ? at[size_t(anchors[size_t(j) + 1])] : total + at[size_t(anchors[0])];
+    length[size_t(j)] = to - from;
+  }
+  std::vector<int> inner(static_cast<size_t>(k), 0);
+  using Gap = std::pair<double, int>;  // step length, gap; ties go to the earlier gap
+  auto worse = [](const Gap& a, const Gap& b) {
+    return a.first != b.first ? a.first < b.first : a.second > b.second;
+  };
+  std::priority_queue<Gap, std::vector<Gap>, decltype(worse)> gaps(worse);
+  for (int j = 0; j < k; ++j) gaps.push({length[size_t(j)], j});
+  for (int left = kPoints - k; left > 0; --left) {
+    const int j = gaps.top().second;
+    gaps.pop();
+    ++inner[size_t(j)];
+    gaps.push({length[size_t(j)] / (inner[size_t(j)] + 1), j});
+  }
+  std::vector<double> positions;
+  std::vector<char> fixed;
+  positions.reserve(kPoints);
+  for (int j = 0; j < k; ++j) {
+    const double from = at[size_t(anchors[size_t(j)])];
+    for (int i = 0; i <= inner[size_t(j)]; ++i) {
+      positions.push_back(from + length[size_t(j)] * i / (inner[size_t(j)] + 1));
+      fixed.push_back(i == 0);
+    }
+  }
+  const int n = static_cast<int>(positions.size());
+  auto sampleAll = [&](const std::vector<double>& where) {
+    // Positions past the end wrap to the start; sample them in order.
+    std::vector<std::pair<double, int>> byPosition;
+    byPosition.reserve(where.size());
+    for (int i = 0; i < n; ++i) {
+      double s = std::fmod(where[size_t(i)], total);
+      if (s < 0) s += total;
+      byPosition.push_back({s, i});
+    }
+    std::stable_sort(byPosition.begin(), byPosition.end());
+    std::vector<double> sorted;
+    sorted.reserve(size_t(n));
+    for (const auto& o : byPosition) sorted.push_back(o.first);
+    const std::vector<QPointF> sampled = sampleAt(walk, at, total, sorted);
+    std::vector<QPointF> out(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) out[size_t(byPosition[size_t(i)].second)] = sampled[size_t(i)];
+    return out;
+  };
+  std::vector<QPointF> out = sampleAll(positions);
+  // Anchor points lie exactly on their walk point, whatever the arithmetic.
+  for (int j = 0, index = 0; j < k; ++j) {
+    out[size_t(index)] = walk[size_t(anchors[size_t(j)])].p;
+    index += inner[size_t(j)] + 1;
+  }
+
+  // Spots taken twice: the later point moves half a step along the walk.
+  std::set<std::pair<int, int>> spots;
+  std::vector<double> moved = positions;
+  bool anyMoved = false;
+  for (int i = 0; i < n; ++i) {
+    const std::pair<int, int> spot{toField(out[size_t(i)].x()), toField(out[size_t(i)].y())};
+    if (spots.insert(spot).second || fixed[size_t(i)]) continue;
+    const double here = positions[size_t(i)];
+    const double before = i > 0 ? positions[size_t(i) - 1] : positions[size_t(n) - 1] - total;
+    const double after = i + 1 < n ? positions[size_t(i) + 1] : positions[0] + total;
+    const double step = std::min(here - before, after - here);
+    moved[size_t(i)] = positions[size_t(i)] + step / 2;
+    anyMoved = true;
+  }
+  if (anyMoved) {
+    const std::vector<QPointF> again = sampleAll(moved);
+    for (int i = 0; i < n; ++i)
+      if (moved[size_t(i)] != positions[size_t(i)]) out[size_t(i)] = again[size_t(i)];
+  }
+  return out;
+}
+
+struct Built {
+  std::vector<WalkPoint> walk;
+  std::vector<int> partOfLine;
+  double length = 0;
+};
+
+Built buildWalk(std::vector<Line>& lines, double spacing, double joinSpacing, Clock& clock) {
+  Built b;
+  Graph g = buildGraph(lines, spacing, joinSpacing, clock, &b.partOfLine);
+  b.walk = tidyWalk(walkGraph(g, clock));
+  const size_t m = b.walk.size();
+  for (size_t i = 0; i < m; ++i) b.length += distance(b.walk[i].p, b.walk[(i + 1) % m].p);
+  return b;
+}
+
+// Leaves out what a figure too long for its points can spare: outlines that
+// nearly repeat others, and parts smaller than a hundredth of the drawing,
+// the smallest first, as long as they make up less than half of its length:
+// a drawing made only of specks keeps them, since they are all it shows.
+int pruneForLength(std::vector<Line>& lines, const std::vector<int>& partOfLine, double extent,
+                   Clock& clock) {
+  struct Part {
+    QRectF box;
+    double length = 0;
+  };
+  std::unordered_map<int, Part> parts;
+  double total = 0;
+  for (size_t li = 0; li < lines.size(); ++li) {
+    Part& part = parts[partOfLine[li]];
+    for (const QPointF& p : lines[li].v) part.box |= QRectF(p, QSizeF(1e-9, 1e-9));
+    const double length = lineLength(lines[li]);
+    part.length += length;
+    total += length;
+  }
+  const double speck = extent * kSpeckShare;
+  std::vector<std::pair<double, int>> specks;  // size, part
+  for (const auto& [id, part] : parts) {
+    const double side = std::max(part.box.width(), part.box.height());
+    if (side < speck) specks.push_back({side, id});
+  }
+  std::sort(specks.begin(), specks.end());
+  std::unordered_map<int, char> dropPart;
+  double droppedLength = 0;
+  for (const auto& [side, id] : specks) {
+    if (droppedLength + parts[id].length > total / 2 || dropPart.size() + 1 >= parts.size()) break;
+    droppedLength += parts[id].length;
+    dropPart[id] = 1;
+  }
+  std::vector<Line> kept;
+  int dropped = 0;
+  for (size_t li = 0; li < lines.size(); ++li) {
+    if (dropPart.count(partOfLine[li])) {
+      ++dropped;
+      continue;
+    }
+    kept.push_back(std::move(lines[li]));
+  }
+  lines = std::move(kept);
+  return dropped + dropRepeats(lines, std::max(kSameSpot, speck), clock);
+}
+
 }  // namespace
 
-FitResult fitDrawing(const Drawing& drawing, Placement placement) {
+FitResult fitDrawing(const Drawing& drawing, Placement placement, const FitOptions& options) {
   FitResult result;
   std::vector<Line> lines = cleanStrokes(drawing);
   if (lines.empty()) {
     result.error = QStringLiteral("В рисунке нет ни одной точки");
     return result;
   }
-  place(lines, placement);
-  const QRectF box = boundsOf(lines);
-  // Vertices at most a field unit apart, so that joins end within half a
-  // unit of the nearest points; huge kept drawings and long scribbles get
-  // coarser spacing so that the work and the memory stay bounded.
-  const double extent = std::max(box.width(), box.height());
-  densify(lines, std::max({1.0, extent / 256.0, pathLength(lines) / kMostDenseVertices}));
-  pickJoinable(lines, std::max(4.0, extent / 64.0));
-
-  const std::vector<Join> joins = spanningTree(lines, box);
-  const std::vector<WalkPoint> walk = tidyWalk(walkTree(lines, joins));
-  const std::vector<QPointF> points = spread(walk, &result.walkLength);
-  result.walk.reserve(walk.size());
-  for (const WalkPoint& w : walk) result.walk.push_back(w.p);
-
-  for (int i = 0; i < kPoints; ++i) {
-    result.x[i] = toField(points[i].x());
-    result.y[i] = toField(points[i].y());
+  Clock clock(options.timeLimitMs);
+  try {
+    place(lines, placement);
+    thin(lines);
+    const QRectF box = boundsOf(lines);
+    const double extent = std::max(box.width(), box.height());
+    // Vertices at most a field unit apart, so that joins end within half a
+    // unit of the nearest points; huge kept drawings and long scribbles get
+    // coarser spacing so that the work and the memory stay bounded.
+    const double spacing = std::max({1.0, extent / 256.0, pathLength(lines) / kMostDenseVertices});
+    densify(lines, spacing);
+    const double joinSpacing = std::max(4.0, extent / 64.0);
+    result.droppedStrokes = dropRepeats(lines, kSameSpot, clock);
+    Built built = buildWalk(lines, spacing, joinSpacing, clock);
+    if (built.length / kPoints > kComfortableStep) {
+      const int dropped = pruneForLength(lines, built.partOfLine, extent, clock);
+      if (dropped > 0) {
+        result.droppedStrokes += dropped;
+        built = buildWalk(lines, spacing, joinSpacing, clock);
+      }
+    }
+    const std::vector<QPointF> points = spread(built.walk, &result.walkLength);
+    result.walk.reserve(built.walk.size());
+    for (const WalkPoint& w : built.walk) result.walk.push_back(w.p);
+    for (int i = 0; i < kPoints; ++i) {
+      result.x[size_t(i)] = toField(points[size_t(i)].x());
+      result.y[size_t(i)] = toField(points[size_t(i)].y());
+    }
+  } catch (const Timeout&) {
+    result = FitResult{};
+    result.error = QStringLiteral("рисунок слишком сложный: он не укладывается в 256 точек за %1 с")
+                       .arg(QLocale(QLocale::Russian).toString(options.timeLimitMs / 1000.0));
+    return result;
   }
   double sum = 0;
   for (int i = 0; i < kPoints; ++i) {
     const int j = (i + 1) % kPoints;
-    const double step = std::hypot(double(result.x[j]) - result.x[i], double(result.y[j]) - result.y[i]);
+    const double step = std::hypot(double(result.x[size_t(j)]) - result.x[size_t(i)],
+                                   double(result.y[size_t(j)]) - result.y[size_t(i)]);
     sum += step;
     result.longestStep = std::max(result.longestStep, step);
   }
   result.meanStep = sum / kPoints;
+  const double walkStep = result.walkLength / kPoints;
+  if (walkStep > kComfortableStep)
+    result.warning =
+        QStringLiteral("рисунок слишком сложен для 256 точек: средний шаг %1 (лучше не больше %2)")
+            .arg(std::lround(walkStep))
+            .arg(kComfortableStep);
   result.ok = true;
   return result;
 }

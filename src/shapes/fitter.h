@@ -12,28 +12,46 @@ enum class Placement {
   Fit,   // scaled uniformly so its longer side spans 2..253, centred on 127
 };
 
+struct FitOptions {
+  // Past this much time the fit gives up with "рисунок слишком сложный"; a
+  // hostile file must never hang the program. 0 means no bound.
+  int timeLimitMs = 5000;
+};
+
 struct FitResult {
   bool ok = false;
   QString error;  // in Russian, for the user, when !ok
+  // In Russian, when the figure came out but the drawing is too long for 256
+  // points to show it well.
+  QString warning;
   model::PointArray x{};
   model::PointArray y{};
   // The closed walk in field units, before it was spread over 256 points:
-  // every stroke and every join, each join out and back. The last point
-  // leads back to the first.
+  // every stroke and every join. The last point leads back to the first.
   std::vector<QPointF> walk;
   double walkLength = 0;
   // Steps between consecutive figure points, point 255 to point 0 included,
   // in field units after rounding.
   double longestStep = 0;
   double meanStep = 0;
+  // Strokes and parts left out because the drawing was too long for 256
+  // points: repeats of other outlines and specks.
+  int droppedStrokes = 0;
 };
 
+// The mean step, in field units, beyond which a figure looks rough: past it
+// the fit leaves out specks and near repeats, and then warns.
+inline constexpr double kComfortableStep = 10.0;
+
 // Turns a drawing into one closed path of 256 points that visits every
-// stroke. Strokes are joined at their nearest points and every join is walked
-// out and back along the same line, so a device that cannot blank draws it as
-// one thin line. Points are spread by arc length, with a point on every sharp
-// corner while the budget lasts. The same drawing always gives the same
-// points. Fails (with a message) when the drawing has no point at all.
-FitResult fitDrawing(const Drawing& drawing, Placement placement);
+// stroke. Stroke ends that meet are one node, so touching strokes are walked
+// as one line; each part is walked with as little retracing as it allows,
+// open ends of different parts may be linked by one line, and the parts
+// that stay apart are joined at their nearest points by lines drawn out and
+// back. Points are spread by arc length, with a point on the sharpest turns
+// (at most half of them) and at least four on every closed outline. The same
+// drawing always gives the same points. Fails (with a message) when the
+// drawing has no point at all or takes longer than the options allow.
+FitResult fitDrawing(const Drawing& drawing, Placement placement, const FitOptions& options = {});
 
 }  // namespace laserpic::shapes

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QToolButton>
 
+#include "background_fit.h"
 #include "base_form.h"
 #include "decoder/decoder_client.h"
 #include "model/picture_file.h"
@@ -80,6 +81,7 @@ void TBaseForm::openChosenFile(const QString& chosen) {
 bool TBaseForm::importFigureFile(const QString& path) {
   shapes::ImportOptions options;
   options.readSvg = [](const QByteArray& document) { return decoder::svgDrawing(document); };
+  options.fitter = fitOffThread;
   const shapes::ImportedFigure figure = whileWaiting([&] { return shapes::importFigure(path, options); });
   if (!figure.ok) {
     ShowError(figure.error);
@@ -94,6 +96,9 @@ bool TBaseForm::importFigureFile(const QString& path) {
   mSaveDialogFileName =
       source.dir().filePath(source.completeBaseName() + QStringLiteral(".") + kPictureSuffix);
   FullReturn(1);
+  // The figure is there; the user should still know it shows the drawing
+  // only roughly.
+  if (!figure.warning.isEmpty()) prompts().message(this, PromptIcon::Warning, kWarningTitle, figure.warning);
   return true;
 }
 

@@ -1,6 +1,7 @@
 // Figures from text and from the background picture.
 #include <QToolButton>
 
+#include "background_fit.h"
 #include "base_form.h"
 #include "decoder/decoder_client.h"
 #include "shapes/fitter.h"
@@ -55,14 +56,15 @@ void TBaseForm::SpeedButtonTraceClick() {
   }
   const QRect shown = ImageDraw->geometry().translated(-PaintBoxDraw->pos());
   const QRectF field(shown.x() / 2.0, shown.y() / 2.0, shown.width() / 2.0, shown.height() / 2.0);
-  const shapes::FitResult fit =
-      shapes::fitDrawing(shapes::mapDrawing(traced.drawing, QRectF(QPointF(0, 0), picture.size()), field),
-                         shapes::Placement::Keep);
+  const shapes::Drawing placed =
+      shapes::mapDrawing(traced.drawing, QRectF(QPointF(0, 0), picture.size()), field);
+  const shapes::FitResult fit = whileWaiting([&] { return fitOffThread(placed, shapes::Placement::Keep); });
   if (!fit.ok) {
     ShowError(fit.error);
     return;
   }
   replaceFigure(fit.x, fit.y);
+  if (!fit.warning.isEmpty()) prompts().message(this, PromptIcon::Warning, kTraceTitle, fit.warning);
 }
 
 }  // namespace laserpic::ui

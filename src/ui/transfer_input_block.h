@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QObject>
@@ -20,13 +21,17 @@ class TransferInputBlock final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-// Runs a task that waits for the decoder helper: the window goes on
-// painting, the wait cursor shows, and the user's input is dropped.
+// Runs a task that waits for the decoder helper or a fit on a worker
+// thread: the window goes on painting, the wait cursor shows, and the
+// user's input is dropped. Input that reached the program meanwhile is
+// dropped before the block ends, so that no click made during the wait acts
+// on what comes after it.
 template <typename Task>
 auto whileWaiting(Task task) {
   TransferInputBlock noInput;
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   auto result = task();
+  QCoreApplication::processEvents();
   QGuiApplication::restoreOverrideCursor();
   return result;
 }

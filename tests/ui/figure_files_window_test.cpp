@@ -3,7 +3,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -11,12 +13,15 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "shapes/ilda.h"
 #include "support/controls.h"
 #include "support/scoped_environment.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_files.h"
+#include "ui/background_fit.h"
 #include "ui/base_form.h"
 
 using namespace laserpic;
@@ -158,6 +163,62 @@ TEST_F(FigureFilesWindowTest, SvgReaderThatCrashesLeavesTheEditorAsItWas) {
       << mPrompts.messages[0].text.toStdString();
   EXPECT_EQ(mModel.PicX, beforeX);
   EXPECT_EQ(mModel.PicName, "No-Name-");
+}
+
+// A slow fit runs beside the window: it paints, the cursor waits, and a
+// click made meanwhile is dropped rather than applied to the new figure.
+TEST_F(FigureFilesWindowTest, ClicksDuringASlowFitAreDropped) {
+  const ui::Fitter original = ui::fitter();
+  ui::fitter() = [&original](const shapes::Drawing& drawing, shapes::Placement placement) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    return original(drawing, placement);
+  };
+  mPrompts.fileNames = {squareSvg("square.svg")};
+  mForm.show();
+  int ticks = 0;
+  bool waitCursor = false;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    // The circle button would replace the figure if the click counted.
+    if (QGuiApplication::overrideCursor() && ++ticks == 1) click("SpeedButtonCucle");
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    waitCursor = waitCursor || (cursor && cursor->shape() == Qt::WaitCursor);
+  });
+  ticker.start(20);
+  click("SpeedButtonOpenPic");
+  ticker.stop();
+  ui::fitter() = original;
+
+  EXPECT_TRUE(mPrompts.messages.empty()) << mPrompts.messageTexts().join('\n').toStdString();
+  EXPECT_GE(ticks, 5);
+  EXPECT_TRUE(waitCursor);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  // The fitted square, not a circle.
+  EXPECT_EQ(*std::min_element(mModel.PicX.begin(), mModel.PicX.end()), 2);
+  EXPECT_EQ(*std::max_element(mModel.PicX.begin(), mModel.PicX.end()), 253);
+  EXPECT_EQ(mModel.PicName, "square");
+}
+
+// A drawing far too long for 256 points still opens, with a warning that
+// names the file.
+TEST_F(FigureFilesWindowTest, TooComplexDrawingOpensWithAWarning) {
+  QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 300 300'>";
+  for (int i = 0; i < 15; ++i)
+    for (int j = 0; j < 15; ++j)
+      svg += QStringLiteral("<circle cx='%1' cy='%2' r='8' fill='black'/>")
+                 .arg(10 + 20 * i)
+                 .arg(10 + 20 * j)
+                 .toUtf8();
+  svg += "</svg>";
+  const QString path = write("dots.svg", svg);
+  const model::PointArray beforeX = mModel.PicX;
+  mPrompts.fileNames = {path};
+  click("SpeedButtonOpenPic");
+  ASSERT_EQ(mPrompts.messages.size(), 1u);
+  EXPECT_EQ(mPrompts.messages[0].icon, ui::PromptIcon::Warning);
+  EXPECT_TRUE(mPrompts.messages[0].text.startsWith(path + ": ")) << mPrompts.messages[0].text.toStdString();
+  EXPECT_TRUE(mPrompts.messages[0].text.contains(QStringLiteral("слишком сложен для 256 точек")));
+  EXPECT_NE(mModel.PicX, beforeX);
 }
 
 TEST_F(FigureFilesWindowTest, SavingAsIldaExportsAndLeavesThePictureUnsaved) {
