@@ -191,7 +191,7 @@ long dataKilobytes() {
   return -1;
 }
 
-// Hundreds of frames of 65,535 points: 157 MB of ILDA, most of it holes in
+// Hundreds of frames of 65,535 points: 118 MB of ILDA, most of it holes in
 // a sparse file. Reading the last frame must not cost memory in proportion
 // to the file, so it works under a data limit far below the file's size.
 TEST_F(FigureFilesTest, HugeIldaFileIsReadWithBoundedMemory) {
@@ -204,8 +204,10 @@ TEST_F(FigureFilesTest, HugeIldaFileIsReadWithBoundedMemory) {
     qint64 at = 0;
     for (int i = 0; i < kFrames; ++i) {
       ASSERT_TRUE(f.seek(at));
-      f.write(ildaHeader(5, kCount));
-      at += 32 + qint64(kCount) * 8;  // every record all zero: a lit point at the centre
+      f.write(ildaHeader(1, kCount));
+      // Every record all zero: a point at the centre, lit, since its colour
+      // index is in no palette of the file.
+      at += 32 + qint64(kCount) * 6;
     }
     ASSERT_TRUE(f.seek(at));
     f.write(ildaEnd());
