@@ -86,7 +86,8 @@ TEST_F(CliWordsTest, TextIsWrittenAsTheFittedFigure) {
       {{"Laser"}, shapes::kDefaultTextFont, ""},
       {{"Laser", "--font", "DejaVu Sans"}, QStringLiteral("DejaVu Sans"), ""},
       {{"OK", "--font=hershey:timesr"}, QStringLiteral("hershey:timesr"), ""},
-      {{"A€"}, shapes::kDefaultTextFont, "«€» (U+20AC)"},
+      {{"A☺"}, shapes::kDefaultTextFont, "«☺» (U+263A)"},
+      {{"№ 5 — 10 €"}, shapes::kDefaultTextFont, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -140,7 +141,7 @@ TEST_F(CliWordsTest, FailuresSayOneLineAndLeaveTheOutputAlone) {
     QString names;  // what the line starts with, after "laserpic-cli: "
   } cases[] = {
       {{"text", ""}, "Текст пуст"},
-      {{"text", "€"}, "В шрифте"},
+      {{"text", "☺"}, "В шрифте"},
       {{"text", "Laser", "--font", "hershey:nope"}, "Шрифт «hershey:nope»"},
       {{"text", "Laser", "--font", "No Such Family"}, "Шрифт «No Such Family»"},
       {{"trace", path("missing.png")}, QDir::toNativeSeparators(path("missing.png")) + ": "},
