@@ -117,7 +117,10 @@ TEST_F(CliWordsTest, TraceWritesTheOutlineFittedIntoTheField) {
     QStringList options;
   } cases[] = {
       {"dark.png", discPng(Qt::white, Qt::black), {}},
+      // A light disc on a dark ground is the disc, as "Обвести фон" sees it.
+      {"light.png", discPng(Qt::black, Qt::white), {}},
       {"light.png", discPng(Qt::black, Qt::white), {"--invert"}},
+      {"grey.png", discPng(QColor(40, 40, 40), QColor(200, 200, 200)), {"--threshold", "128"}},
       {"clear.png", discPng(Qt::transparent, Qt::black), {}},
       {"dark.bmp", encoded(QImage::fromData(discPng(Qt::white, Qt::black)), "bmp"), {"--threshold", "100"}},
   };
@@ -130,6 +133,19 @@ TEST_F(CliWordsTest, TraceWritesTheOutlineFittedIntoTheField) {
     for (int i = 0; i < model::kPointCount; ++i)
       EXPECT_NEAR(QLineF(QPointF(127.5, 127.5), QPointF(x[i], y[i])).length(), 125.5, 2.0) << i;
   }
+}
+
+// --invert traces the light parts whatever the ground: on a light ground
+// that is the ground itself, a frame round the dark disc.
+TEST_F(CliWordsTest, InvertForcesTheLightPartsToBeTraced) {
+  const Outcome r =
+      cli({"trace", write("dark.png", discPng(Qt::white, Qt::black)), path("ground.fgr"), "--invert"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const auto [x, y] = figureIn("ground.fgr");
+  double farthest = 0;
+  for (int i = 0; i < model::kPointCount; ++i)
+    farthest = std::max(farthest, QLineF(QPointF(127.5, 127.5), QPointF(x[i], y[i])).length());
+  EXPECT_GT(farthest, 160);  // the frame's corners, beyond any circle in the field
 }
 
 TEST_F(CliWordsTest, FailuresSayOneLineAndLeaveTheOutputAlone) {
