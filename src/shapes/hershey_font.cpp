@@ -215,28 +215,36 @@ std::vector<std::pair<char32_t, Glyph>> composedMarks(const std::function<const 
     for (const char32_t mark : {U'\u2010', U'\u2011', U'\u2212'}) add(mark, *hyphen);
 
   // Guillemets: two angles of < or >, half as high as a small letter, on
-  // the middle of the small letters.
-  for (const auto& [mark, from] : {std::pair{U'«', U'<'}, std::pair{U'»', U'>'}}) {
-    const Glyph* g = glyph(from);
+  // the middle of the small letters; the single ones are one such angle.
+  const struct {
+    char32_t mark;
+    char32_t from;
+    int angles;
+  } guillemets[] = {{U'«', U'<', 2}, {U'»', U'>', 2}, {U'‹', U'<', 1}, {U'›', U'>', 1}};
+  for (const auto& q : guillemets) {
+    const Glyph* g = glyph(q.from);
     if (!g) continue;
     const QRectF box = inkBox(g->strokes);
     if (box.height() <= 0) continue;
     const double scale = kSmall / 2 / box.height();
     const double width = box.width() * scale, bearing = 3;
-    Glyph two;
-    for (const double x : {bearing, bearing + width * 0.75})
-      append(&two.strokes, placed(g->strokes, box.topLeft(), scale, {x, -kSmall * 3 / 4}));
-    two.advance = bearing * 2 + width * 1.75;
-    add(mark, std::move(two));
+    Glyph angles;
+    for (int i = 0; i < q.angles; ++i)
+      append(&angles.strokes,
+             placed(g->strokes, box.topLeft(), scale, {bearing + width * 0.75 * i, -kSmall * 3 / 4}));
+    angles.advance = bearing * 2 + width * (1 + 0.75 * (q.angles - 1));
+    add(q.mark, std::move(angles));
   }
 
-  // Dashes at the hyphen's height: the en dash as long as the hyphen, the
-  // em dash as wide as the letters' em, the capital height over 0.7.
+  // Dashes at the hyphen's height: the en dash (and the figure dash) as
+  // long as the hyphen, the em dash (and the bar) as wide as the letters'
+  // em, the capital height over 0.7.
   if (const Glyph* hyphen = glyph(U'-')) {
     const QRectF box = inkBox(hyphen->strokes);
     const double rightBearing = hyphen->advance - box.right();
+    const double en = box.width(), em = std::round(kCap / 0.7);
     for (const auto& [mark, length] :
-         {std::pair{U'–', box.width()}, std::pair{U'—', std::round(kCap / 0.7)}}) {
+         {std::pair{U'–', en}, std::pair{U'‒', en}, std::pair{U'—', em}, std::pair{U'―', em}}) {
       Glyph dash;
       dash.strokes.push_back(line({box.left(), box.center().y()}, {box.left() + length, box.center().y()}));
       dash.advance = box.left() + length + rightBearing;
@@ -258,14 +266,29 @@ std::vector<std::pair<char32_t, Glyph>> composedMarks(const std::function<const 
     numero.advance = left + oBox.width() * scale + (n->advance - nBox.right());
     add(U'№', std::move(numero));
   }
-  // ° is a small o at the top of the capitals.
+  // ° is a small o at the top of the capitals, • one at the hyphen's height.
+  const Glyph* hyphen = glyph(U'-');
   if (o) {
     const QRectF oBox = inkBox(o->strokes);
     const double scale = 0.4, bearing = 3;
     Glyph degree;
     degree.strokes = placed(o->strokes, oBox.topLeft(), scale, {bearing, -kCap});
     degree.advance = bearing * 2 + oBox.width() * scale;
+    if (hyphen) {
+      Glyph bullet = degree;
+      const double middle = inkBox(hyphen->strokes).center().y();
+      bullet.strokes = placed(o->strokes, oBox.center(), scale, {bearing + oBox.width() * scale / 2, middle});
+      add(U'•', std::move(bullet));
+    }
     add(U'°', std::move(degree));
+  }
+  // · is the full stop at the hyphen's height.
+  const Glyph* stop = glyph(U'.');
+  if (stop && hyphen) {
+    const QRectF box = inkBox(stop->strokes);
+    add(U'·',
+        {placed(stop->strokes, box.center(), 1, {box.center().x(), inkBox(hyphen->strokes).center().y()}),
+         stop->advance});
   }
 
   // € is C and ₽ is P, each with bars across that reach out on the left.
@@ -288,9 +311,11 @@ std::vector<std::pair<char32_t, Glyph>> composedMarks(const std::function<const 
     add(b.mark, std::move(mark));
   }
 
-  // × is + turned by 45 degrees, its arms as long as the +'s half-width.
+  // × is + turned by 45 degrees, its arms as long as the +'s half-width;
+  // ± is + with a bar under it.
   if (const Glyph* plus = glyph(U'+')) {
-    const QPointF c = inkBox(plus->strokes).center();
+    const QRectF box = inkBox(plus->strokes);
+    const QPointF c = box.center();
     Glyph times = *plus;
     const double k = std::sqrt(0.5) * 0.75;
     for (Stroke& s : times.strokes)
@@ -299,10 +324,15 @@ std::vector<std::pair<char32_t, Glyph>> composedMarks(const std::function<const 
         p = c + QPointF((d.x() - d.y()) * k, (d.x() + d.y()) * k);
       }
     add(U'×', std::move(times));
+    Glyph plusMinus = *plus;
+    plusMinus.strokes = placed(plus->strokes, c, 0.8, c - QPointF(0, box.height() * 0.15));
+    const double bar = c.y() + box.height() * 0.5;
+    plusMinus.strokes.push_back(line({c.x() - box.width() * 0.4, bar}, {c.x() + box.width() * 0.4, bar}));
+    add(U'±', std::move(plusMinus));
   }
 
   // … is three full stops, closer than three in a row.
-  if (const Glyph* stop = glyph(U'.')) {
+  if (stop) {
     const QRectF box = inkBox(stop->strokes);
     const double step = box.width() + 4;
     Glyph dots = *stop;

@@ -225,7 +225,8 @@ TEST(Text, EveryRussianLetterHasAGlyphOfItsOwn) {
 // Marks of Russian text that the Hershey faces lack are drawn from the
 // face's own lines, in every face.
 TEST(Text, HersheyFacesDrawTheMarksOfRussianText) {
-  const QString marks = QStringLiteral("«»„“”‘’‚–—‐‑−…№€₽°×");
+  const QString marks =
+      QStringLiteral("«»‹›„“”‘’‚–‒—―‐‑−…№€₽°×±·•");
   for (const char* face : {"rowmans", "rowmand", "timesr", "scripts", "gothiceng", "futural"}) {
     const QString font = shapes::kHersheyPrefix + QString::fromLatin1(face);
     for (const QChar mark : marks) {
