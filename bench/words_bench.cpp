@@ -65,7 +65,7 @@ void BM_TraceLogoThroughHelper(benchmark::State& state) {
   decoder::DecoderOptions options;
   options.program = QStringLiteral(LASERPIC_DECODER_PATH);
   for (auto _ : state) {
-    const shapes::TraceResult t = decoder::traceDrawing(logo, {}, options);
+    const shapes::TraceResult t = decoder::traceDrawing(logo, shapes::pictureTraceOptions(), options);
     if (!t.ok) {
       state.SkipWithError(t.error.toStdString().c_str());
       break;

@@ -6,6 +6,7 @@
 #include "model/picture_file.h"
 #include "shapes/figure_files.h"
 #include "shapes/fitter.h"
+#include "shapes/trace.h"
 
 namespace laserpic::cli {
 namespace {
@@ -20,15 +21,18 @@ int runTrace(const QStringList& args) {
   const QString& output = parsed.positional[1];
   if (const QString wrong = figureOutputError(output); !wrong.isEmpty()) return usageError(self, wrong);
 
-  shapes::TraceOptions options;
-  options.invert = parsed.has(QStringLiteral("--invert"));
+  int threshold = -1;
   if (parsed.has(QStringLiteral("--threshold"))) {
     const QString value = parsed.value(QStringLiteral("--threshold"));
     bool number = false;
-    options.threshold = value.toInt(&number);
-    if (!number || options.threshold < 0 || options.threshold > 255)
+    threshold = value.toInt(&number);
+    if (!number || threshold < 0 || threshold > 255)
       return usageError(self, QStringLiteral("--threshold: нужно число от 0 до 255, а не «%1»").arg(value));
   }
+  // The editor's rule: a light picture on a dark ground is traced the right
+  // way round without being asked.
+  const shapes::TraceOptions options =
+      shapes::pictureTraceOptions(threshold, parsed.has(QStringLiteral("--invert")));
 
   // Failures name the picture, as every other subcommand names its input.
   const QString where = QDir::toNativeSeparators(input);
@@ -54,7 +58,9 @@ Command traceCommand() {
           "уменьшается. Прозрачное считается фоном.\n"
           "  --threshold N        обводить точки темнее N (0..255); по умолчанию\n"
           "                       порог выбирается по картинке (метод Оцу)\n"
-          "  --invert             обводить светлое на тёмном\n"
+          "  --invert             обводить светлое, каков бы ни был фон; без него\n"
+          "                       светлое обводится, когда край картинки больше\n"
+          "                       чем наполовину тёмный (светлый рисунок на тёмном фоне)\n"
           "Файл OUTPUT пишется целиком или не меняется вовсе.\n"};
 }
 

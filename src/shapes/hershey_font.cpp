@@ -1,14 +1,17 @@
 #include "hershey_font.h"
 
 #include <QLineF>
+#include <QRectF>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -147,6 +150,199 @@ Glyph smallFromCapital(Glyph capital) {
   return capital;
 }
 
+// The bounds of a glyph's lines; a level line has a box of no height.
+QRectF inkBox(const Drawing& d) {
+  double left = std::numeric_limits<double>::max(), top = left;
+  double right = std::numeric_limits<double>::lowest(), bottom = right;
+  for (const Stroke& s : d)
+    for (const QPointF& p : s.points) {
+      left = std::min(left, p.x());
+      right = std::max(right, p.x());
+      top = std::min(top, p.y());
+      bottom = std::max(bottom, p.y());
+    }
+  return left <= right ? QRectF(QPointF(left, top), QPointF(right, bottom)) : QRectF();
+}
+
+// `d` scaled by `scale` about `from`, which lands on `to`.
+Drawing placed(const Drawing& d, const QPointF& from, double scale, const QPointF& to) {
+  Drawing out = d;
+  for (Stroke& s : out)
+    for (QPointF& p : s.points) p = to + (p - from) * scale;
+  return out;
+}
+
+void append(Drawing* to, const Drawing& more) { to->insert(to->end(), more.begin(), more.end()); }
+
+Stroke line(const QPointF& a, const QPointF& b) { return {{a, b}, false}; }
+
+// Marks of Russian text the faces lack, drawn with the face's own lines, in
+// its units: capitals 21 high, small letters 14, Y down from the baseline.
+// A mark whose parts the face lacks stays missing.
+std::vector<std::pair<char32_t, Glyph>> composedMarks(const std::function<const Glyph*(char32_t)>& glyph) {
+  constexpr double kCap = HersheyFont::kCapHeight;
+  constexpr double kSmall = 14;
+  std::vector<std::pair<char32_t, Glyph>> out;
+  auto add = [&](char32_t c, Glyph g) { out.emplace_back(c, std::move(g)); };
+
+  // Quotes are the face's comma: on the baseline, at the top of the
+  // capitals, or there turned round; alone or two side by side.
+  if (const Glyph* comma = glyph(U',')) {
+    const QRectF box = inkBox(comma->strokes);
+    const QPointF raise(0, -kCap - box.top());
+    const struct {
+      char32_t mark;
+      bool high, turned, twice;
+    } quotes[] = {{U'\u201A', false, false, false}, {U'\u2018', true, true, false},
+                  {U'\u2019', true, false, false},  {U'\u201E', false, false, true},
+                  {U'\u201C', true, true, true},    {U'\u201D', true, false, true}};
+    for (const auto& q : quotes) {
+      Glyph one = *comma;
+      if (q.turned)
+        for (Stroke& s : one.strokes)
+          for (QPointF& p : s.points) p = box.center() * 2 - p;
+      if (q.high) one.strokes = placed(one.strokes, {}, 1, raise);
+      if (q.twice) {
+        const double shift = box.width() + 3;
+        append(&one.strokes, placed(one.strokes, {}, 1, {shift, 0}));
+        one.advance += shift;
+      }
+      add(q.mark, std::move(one));
+    }
+  }
+  // Hyphens and the minus are the face's hyphen.
+  if (const Glyph* hyphen = glyph(U'-'))
+    for (const char32_t mark : {U'\u2010', U'\u2011', U'\u2212'}) add(mark, *hyphen);
+
+  // Guillemets: two angles of < or >, half as high as a small letter, on
+  // the middle of the small letters; the single ones are one such angle.
+  const struct {
+    char32_t mark;
+    char32_t from;
+    int angles;
+  } guillemets[] = {{U'«', U'<', 2}, {U'»', U'>', 2}, {U'‹', U'<', 1}, {U'›', U'>', 1}};
+  for (const auto& q : guillemets) {
+    const Glyph* g = glyph(q.from);
+    if (!g) continue;
+    const QRectF box = inkBox(g->strokes);
+    if (box.height() <= 0) continue;
+    const double scale = kSmall / 2 / box.height();
+    const double width = box.width() * scale, bearing = 3;
+    Glyph angles;
+    for (int i = 0; i < q.angles; ++i)
+      append(&angles.strokes,
+             placed(g->strokes, box.topLeft(), scale, {bearing + width * 0.75 * i, -kSmall * 3 / 4}));
+    angles.advance = bearing * 2 + width * (1 + 0.75 * (q.angles - 1));
+    add(q.mark, std::move(angles));
+  }
+
+  // Dashes at the hyphen's height: the en dash (and the figure dash) as
+  // long as the hyphen, the em dash (and the bar) as wide as the letters'
+  // em, the capital height over 0.7.
+  if (const Glyph* hyphen = glyph(U'-')) {
+    const QRectF box = inkBox(hyphen->strokes);
+    const double rightBearing = hyphen->advance - box.right();
+    const double en = box.width(), em = std::round(kCap / 0.7);
+    for (const auto& [mark, length] :
+         {std::pair{U'–', en}, std::pair{U'‒', en}, std::pair{U'—', em}, std::pair{U'―', em}}) {
+      Glyph dash;
+      dash.strokes.push_back(line({box.left(), box.center().y()}, {box.left() + length, box.center().y()}));
+      dash.advance = box.left() + length + rightBearing;
+      add(mark, std::move(dash));
+    }
+  }
+
+  // № is N and a small raised o with a bar under it.
+  const Glyph* n = glyph(U'N');
+  const Glyph* o = glyph(U'o');
+  if (n && o) {
+    const QRectF nBox = inkBox(n->strokes), oBox = inkBox(o->strokes);
+    const double scale = 0.5;
+    const double left = nBox.right() + 2;
+    Glyph numero = *n;
+    append(&numero.strokes, placed(o->strokes, oBox.topLeft(), scale, {left, -kCap}));
+    const double bar = -kCap + oBox.height() * scale + 2.5;
+    numero.strokes.push_back(line({left, bar}, {left + oBox.width() * scale, bar}));
+    numero.advance = left + oBox.width() * scale + (n->advance - nBox.right());
+    add(U'№', std::move(numero));
+  }
+  // ° is a small o at the top of the capitals, • one at the hyphen's height.
+  const Glyph* hyphen = glyph(U'-');
+  if (o) {
+    const QRectF oBox = inkBox(o->strokes);
+    const double scale = 0.4, bearing = 3;
+    Glyph degree;
+    degree.strokes = placed(o->strokes, oBox.topLeft(), scale, {bearing, -kCap});
+    degree.advance = bearing * 2 + oBox.width() * scale;
+    if (hyphen) {
+      Glyph bullet = degree;
+      const double middle = inkBox(hyphen->strokes).center().y();
+      bullet.strokes = placed(o->strokes, oBox.center(), scale, {bearing + oBox.width() * scale / 2, middle});
+      add(U'•', std::move(bullet));
+    }
+    add(U'°', std::move(degree));
+  }
+  // · is the full stop at the hyphen's height.
+  const Glyph* stop = glyph(U'.');
+  if (stop && hyphen) {
+    const QRectF box = inkBox(stop->strokes);
+    add(U'·',
+        {placed(stop->strokes, box.center(), 1, {box.center().x(), inkBox(hyphen->strokes).center().y()}),
+         stop->advance});
+  }
+
+  // € is C and ₽ is P, each with bars across that reach out on the left.
+  const struct {
+    char32_t mark;
+    char32_t from;
+    std::vector<double> bars;  // heights above the baseline, in capital heights
+  } barred[] = {{U'€', U'C', {0.62, 0.38}}, {U'₽', U'P', {0.24}}};
+  for (const auto& b : barred) {
+    const Glyph* g = glyph(b.from);
+    if (!g) continue;
+    const QRectF box = inkBox(g->strokes);
+    const double shift = 3;
+    Glyph mark;
+    mark.strokes = placed(g->strokes, {}, 1, {shift, 0});
+    for (const double height : b.bars)
+      mark.strokes.push_back(
+          line({box.left(), -kCap * height}, {box.left() + shift + box.width() * 0.6, -kCap * height}));
+    mark.advance = g->advance + shift;
+    add(b.mark, std::move(mark));
+  }
+
+  // × is + turned by 45 degrees, its arms as long as the +'s half-width;
+  // ± is + with a bar under it.
+  if (const Glyph* plus = glyph(U'+')) {
+    const QRectF box = inkBox(plus->strokes);
+    const QPointF c = box.center();
+    Glyph times = *plus;
+    const double k = std::sqrt(0.5) * 0.75;
+    for (Stroke& s : times.strokes)
+      for (QPointF& p : s.points) {
+        const QPointF d = p - c;
+        p = c + QPointF((d.x() - d.y()) * k, (d.x() + d.y()) * k);
+      }
+    add(U'×', std::move(times));
+    Glyph plusMinus = *plus;
+    plusMinus.strokes = placed(plus->strokes, c, 0.8, c - QPointF(0, box.height() * 0.15));
+    const double bar = c.y() + box.height() * 0.5;
+    plusMinus.strokes.push_back(line({c.x() - box.width() * 0.4, bar}, {c.x() + box.width() * 0.4, bar}));
+    add(U'±', std::move(plusMinus));
+  }
+
+  // … is three full stops, closer than three in a row.
+  if (stop) {
+    const QRectF box = inkBox(stop->strokes);
+    const double step = box.width() + 4;
+    Glyph dots = *stop;
+    for (const int i : {1, 2}) append(&dots.strokes, placed(stop->strokes, {}, 1, {step * i, 0}));
+    dots.advance = stop->advance + step * 2;
+    add(U'…', std::move(dots));
+  }
+  return out;
+}
+
 }  // namespace
 
 std::shared_ptr<const HersheyFont> HersheyFont::load(const QString& face, QString* error) {
@@ -177,6 +373,8 @@ std::shared_ptr<const HersheyFont> HersheyFont::load(const QString& face, QStrin
   if (const Glyph* e = font->glyph(U'Е')) font->mGlyphs.emplace(U'Ё', withDiaeresis(*e, -25.5));
   if (const Glyph* e = font->glyph(U'Э')) font->mGlyphs.emplace(U'э', smallFromCapital(*e));
   if (const Glyph* e = font->glyph(U'е')) font->mGlyphs.emplace(U'ё', withDiaeresis(*e, -18.5));
+  for (auto& [mark, g] : composedMarks([&](char32_t c) { return font->glyph(c); }))
+    font->mGlyphs.emplace(mark, std::move(g));
 
   loaded.emplace(face, font);
   return font;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace laserpic::shapes::ilda {
 namespace {
@@ -82,11 +84,58 @@ QByteArray frameName(const QString& text) {
   return out.leftJustified(kNameSize, ' ');
 }
 
-// The chosen frame's records as strokes: a blanked point ends a stroke.
-void decodeFrame(QByteArrayView b, qsizetype at, int count, int format, FrameResult* r) {
-  const int size = recordSize(format);
+// The palette that indexed frames use: the latest palette section before
+// them, as players read a file from its start. `count` is 0 when the file
+// has none before the frame.
+struct Palette {
+  qsizetype at = 0;
+  int count = 0;
+};
+
+// Whether the beam is on at a record. Black draws nothing, so a black
+// record is dark whatever its status bit says. An index that no palette of
+// the file names keeps its status bit: its colour is the player's business.
+bool isLit(QByteArrayView b, qsizetype rec, int format, const Palette& palette) {
   const int statusAt = is3D(format) ? 6 : 4;
+  if (byteAt(b, rec + statusAt) & kBlanked) return false;
+  const qsizetype colour = rec + statusAt + 1;
+  if (format == 4 || format == 5)
+    return (byteAt(b, colour) | byteAt(b, colour + 1) | byteAt(b, colour + 2)) != 0;
+  const int index = byteAt(b, colour);
+  if (index >= palette.count) return true;
+  const qsizetype entry = palette.at + qsizetype(index) * recordSize(kPaletteFormat);
+  return (byteAt(b, entry) | byteAt(b, entry + 1) | byteAt(b, entry + 2)) != 0;
+}
+
+// The chosen frame's records as strokes, drawn as a player draws them: the
+// beam moves to each record with that record's own status, so the move into
+// a dark record is dark and the move out of it into a lit one is drawn. A
+// player shows the frame over and over, so the move from the last record
+// back to the first is drawn when the first is lit.
+void decodeFrame(QByteArrayView b, qsizetype at, int count, int format, const Palette& palette,
+                 FrameResult* r) {
+  const int size = recordSize(format);
+  auto rawAt = [&](int i) {
+    const qsizetype rec = at + qsizetype(i) * size;
+    return std::pair{s16At(b, rec), s16At(b, rec + 2)};
+  };
+  std::vector<char> lit(size_t(count), 0);
+  int firstDark = -1;
+  for (int i = 0; i < count; ++i) {
+    lit[size_t(i)] = isLit(b, at + qsizetype(i) * size, format, palette);
+    if (!lit[size_t(i)] && firstDark < 0) firstDark = i;
+  }
+
   Stroke stroke;
+  std::pair<int, int> last;
+  // Records that repeat the one before make the beam dwell, which draws
+  // nothing more.
+  auto add = [&](int i) {
+    const std::pair<int, int> p = rawAt(i);
+    if (!stroke.points.empty() && p == last) return;
+    stroke.points.push_back(toField(p.first, p.second));
+    last = p;
+  };
   auto finish = [&] {
     if (stroke.points.empty()) return;
     // A run that comes back to its start is a loop, walked once around.
@@ -97,21 +146,33 @@ void decodeFrame(QByteArrayView b, qsizetype at, int count, int format, FrameRes
     r->drawing.push_back(std::move(stroke));
     stroke = {};
   };
-  bool allLit = true;
-  for (int i = 0; i < count; ++i) {
-    const qsizetype rec = at + qsizetype(i) * size;
-    if (byteAt(b, rec + statusAt) & kBlanked) {
-      allLit = false;
-      finish();
-      continue;
-    }
-    stroke.points.push_back(toField(s16At(b, rec), s16At(b, rec + 2)));
-  }
-  finish();
 
-  const qsizetype last = at + qsizetype(kClosedRecords - 1) * size;
-  if (count == kClosedRecords && allLit && u16At(b, at) == u16At(b, last) &&
-      u16At(b, at + 2) == u16At(b, last + 2)) {
+  if (firstDark < 0) {
+    // Every move is drawn, the one back to the first record too: one loop.
+    for (int i = 0; i < count; ++i) add(i);
+    if (stroke.points.size() >= 3 && stroke.points.front() == stroke.points.back()) stroke.points.pop_back();
+    stroke.closed = stroke.points.size() >= 2;
+    r->drawing.push_back(std::move(stroke));
+  } else {
+    // Starting after a dark record, no stroke runs across the start of the
+    // walk: a lit first record joins the frame's last stroke to its first.
+    for (int k = 1; k <= count; ++k) {
+      const int i = (firstDark + k) % count;
+      if (!lit[size_t(i)]) {
+        finish();
+        continue;
+      }
+      if (stroke.points.empty()) add((i + count - 1) % count);
+      add(i);
+    }
+    finish();
+    // The stroke through the first record came last; it is the frame's first.
+    if (firstDark > 0) std::rotate(r->drawing.begin(), r->drawing.end() - 1, r->drawing.end());
+  }
+
+  const qsizetype lastRecord = at + qsizetype(kClosedRecords - 1) * size;
+  if (count == kClosedRecords && firstDark < 0 && u16At(b, at) == u16At(b, lastRecord) &&
+      u16At(b, at + 2) == u16At(b, lastRecord + 2)) {
     r->exact = true;
     for (int i = 0; i < model::kPointCount; ++i) {
       const qsizetype rec = at + qsizetype(i) * size;
@@ -136,6 +197,7 @@ FrameResult readFrame(QByteArrayView b, int frame) {
   if (frame < 1) return fail(QStringLiteral("кадры нумеруются с 1, кадра %1 нет").arg(frame));
   if (b.isEmpty()) return fail(QStringLiteral("файл пуст"));
   bool found = false;
+  Palette palette;
   qsizetype at = 0;
   while (at < b.size()) {
     if (b.size() - at < 4 || std::memcmp(b.data() + at, "ILDA", 4) != 0)
@@ -156,8 +218,10 @@ FrameResult readFrame(QByteArrayView b, int frame) {
                       .arg(at)
                       .arg(count)
                       .arg(room));
-    if (format != kPaletteFormat && ++r.frameCount == frame) {
-      decodeFrame(b, records, count, format, &r);
+    if (format == kPaletteFormat) {
+      palette = {records, count};
+    } else if (++r.frameCount == frame) {
+      decodeFrame(b, records, count, format, palette, &r);
       found = true;
     }
     at = records + qsizetype(count) * size;

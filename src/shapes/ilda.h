@@ -22,7 +22,9 @@ struct FrameResult {
   bool ok = false;
   QString error;  // in Russian, one line, when !ok
   int frameCount = 0;
-  // The frame in field units (Y down), one stroke per run of lit points.
+  // The frame in field units (Y down), one stroke per run of drawn moves:
+  // the beam goes to each record with that record's status, and from the
+  // last record back to the first with the first one's.
   Drawing drawing;
   // Set when the frame is a closed path of 256 points as we write it (257
   // records, all lit, the last repeating the first): then x and y hold those
@@ -33,7 +35,8 @@ struct FrameResult {
 };
 
 // Reads frame `frame` (counting from 1) of an ILDA file. Formats 0, 1, 4
-// and 5 are frames, palettes (2) are skipped, and a section of 0 records
+// and 5 are frames, palettes (2) only tell which indexed colours are black
+// (dark), and a section of 0 records
 // ends the file. The whole section structure is checked, whichever frame is
 // chosen; only the chosen frame's points are kept.
 FrameResult readFrame(QByteArrayView bytes, int frame);

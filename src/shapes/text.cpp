@@ -201,13 +201,12 @@ TextFigure textFigure(const QString& text, const QString& font) {
 
 QString roughnessWarning(const FitResult& fit, double capHeight) {
   const double step = fit.walkLength / model::kPointCount;
-  const bool smallLetters = capHeight > 0 && step > capHeight * kRoughStepPerLetter;
-  if (!fit.ok || (step <= kRoughStep && !smallLetters)) return {};
+  if (!fit.ok || capHeight <= 0 || step <= capHeight * kRoughStepPerLetter) return {};
   const QLocale russian(QLocale::Russian);
-  QString text = QStringLiteral("Линии слишком длинны для 256 точек: шаг между точками около %1 единиц поля")
-                     .arg(russian.toString(step, 'f', 1));
-  if (capHeight > 0) text += QStringLiteral(" при высоте букв %1").arg(russian.toString(capHeight, 'f', 0));
-  return text + QStringLiteral(", рисунок будет выглядеть грубо");
+  return QStringLiteral(
+             "Линии слишком длинны для 256 точек: шаг между точками около %1 единиц поля при высоте букв %2, "
+             "рисунок будет выглядеть грубо")
+      .arg(russian.toString(step, 'f', 1), russian.toString(capHeight, 'f', 0));
 }
 
 }  // namespace laserpic::shapes

@@ -48,15 +48,15 @@ struct TextFigure {
 // The text as a figure that fills the field.
 TextFigure textFigure(const QString& text, const QString& font = kDefaultTextFont);
 
-// When the walk is so long that 256 points spread evenly along it lie
-// further apart than this, in field units, the lines look rough.
-inline constexpr double kRoughStep = 6.0;
-// Letters also look rough, however short the steps, once a step is longer
-// than this share of a capital's height: a long line of small letters.
+// Letters look rough once the mean step between the figure's points is
+// longer than this share of a capital's height: a capital then gets about
+// four points for each of its heights of line. It is the letter height that
+// counts, not the step alone: one big letter may take long steps and still
+// show, a line of small letters cannot.
 inline constexpr double kRoughStepPerLetter = 0.25;
 
 // Empty, or a warning in Russian when the figure's walk is too long for
-// its points. `capHeight` (field units) adds the check for small letters.
-QString roughnessWarning(const FitResult& fit, double capHeight = 0);
+// its points at letters `capHeight` field units high.
+QString roughnessWarning(const FitResult& fit, double capHeight);
 
 }  // namespace laserpic::shapes

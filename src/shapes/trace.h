@@ -18,6 +18,18 @@ struct TraceOptions {
   bool invertDarkGround = false;
 };
 
+// How the programs trace a picture a user gives them, the editor's "Обвести
+// фон" and the command line alike: a light picture on a dark ground is
+// noticed and traced the right way round, and `invert` traces the light
+// parts whatever the ground.
+inline TraceOptions pictureTraceOptions(int threshold = -1, bool invert = false) {
+  TraceOptions options;
+  options.threshold = threshold;
+  options.invert = invert;
+  options.invertDarkGround = true;
+  return options;
+}
+
 struct TraceResult {
   bool ok = false;
   QString error;  // in Russian, when !ok

@@ -47,9 +47,8 @@ void TBaseForm::SpeedButtonTraceClick() {
     return;
   }
   const QImage& picture = ImageDraw->picture();
-  shapes::TraceOptions options;
-  options.invertDarkGround = true;
-  const shapes::TraceResult traced = whileWaiting([&] { return decoder::traceDrawing(picture, options); });
+  const shapes::TraceResult traced =
+      whileWaiting([&] { return decoder::traceDrawing(picture, shapes::pictureTraceOptions()); });
   if (!traced.ok) {
     ShowError(traced.error);
     return;

@@ -86,7 +86,8 @@ TEST_F(CliWordsTest, TextIsWrittenAsTheFittedFigure) {
       {{"Laser"}, shapes::kDefaultTextFont, ""},
       {{"Laser", "--font", "DejaVu Sans"}, QStringLiteral("DejaVu Sans"), ""},
       {{"OK", "--font=hershey:timesr"}, QStringLiteral("hershey:timesr"), ""},
-      {{"A€"}, shapes::kDefaultTextFont, "«€» (U+20AC)"},
+      {{"A☺"}, shapes::kDefaultTextFont, "«☺» (U+263A)"},
+      {{"№ 5 — 10 €"}, shapes::kDefaultTextFont, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -116,7 +117,10 @@ TEST_F(CliWordsTest, TraceWritesTheOutlineFittedIntoTheField) {
     QStringList options;
   } cases[] = {
       {"dark.png", discPng(Qt::white, Qt::black), {}},
+      // A light disc on a dark ground is the disc, as "Обвести фон" sees it.
+      {"light.png", discPng(Qt::black, Qt::white), {}},
       {"light.png", discPng(Qt::black, Qt::white), {"--invert"}},
+      {"grey.png", discPng(QColor(40, 40, 40), QColor(200, 200, 200)), {"--threshold", "128"}},
       {"clear.png", discPng(Qt::transparent, Qt::black), {}},
       {"dark.bmp", encoded(QImage::fromData(discPng(Qt::white, Qt::black)), "bmp"), {"--threshold", "100"}},
   };
@@ -131,6 +135,19 @@ TEST_F(CliWordsTest, TraceWritesTheOutlineFittedIntoTheField) {
   }
 }
 
+// --invert traces the light parts whatever the ground: on a light ground
+// that is the ground itself, a frame round the dark disc.
+TEST_F(CliWordsTest, InvertForcesTheLightPartsToBeTraced) {
+  const Outcome r =
+      cli({"trace", write("dark.png", discPng(Qt::white, Qt::black)), path("ground.fgr"), "--invert"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const auto [x, y] = figureIn("ground.fgr");
+  double farthest = 0;
+  for (int i = 0; i < model::kPointCount; ++i)
+    farthest = std::max(farthest, QLineF(QPointF(127.5, 127.5), QPointF(x[i], y[i])).length());
+  EXPECT_GT(farthest, 160);  // the frame's corners, beyond any circle in the field
+}
+
 TEST_F(CliWordsTest, FailuresSayOneLineAndLeaveTheOutputAlone) {
   const QString blank = write("blank.png", discPng(Qt::white, Qt::white));
   const QString damaged = write("damaged.png", "\x89PNG\r\n\x1a\nnot really");
@@ -140,7 +157,7 @@ TEST_F(CliWordsTest, FailuresSayOneLineAndLeaveTheOutputAlone) {
     QString names;  // what the line starts with, after "laserpic-cli: "
   } cases[] = {
       {{"text", ""}, "Текст пуст"},
-      {{"text", "€"}, "В шрифте"},
+      {{"text", "☺"}, "В шрифте"},
       {{"text", "Laser", "--font", "hershey:nope"}, "Шрифт «hershey:nope»"},
       {{"text", "Laser", "--font", "No Such Family"}, "Шрифт «No Such Family»"},
       {{"trace", path("missing.png")}, QDir::toNativeSeparators(path("missing.png")) + ": "},

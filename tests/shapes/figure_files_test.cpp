@@ -114,6 +114,29 @@ TEST_F(FigureFilesTest, IldaFrameKeepsItsPlacementOrIsFitted) {
   EXPECT_EQ(f.y[200], 30);
 }
 
+// Glyphs of laser fonts move in blanked and draw from there: "-" is one
+// blanked and one lit record, "L" a blanked one and two lit ones. Each
+// becomes its whole line, not a spot or a lost segment.
+TEST_F(FigureFilesTest, IldaGlyphsKeepTheirFirstSegment) {
+  const struct {
+    const char* name;
+    std::vector<IldaPoint> records;
+    int xLow, xHigh, yLow, yHigh;
+  } cases[] = {
+      {"-", {fieldPoint(40, 127, true), fieldPoint(215, 127)}, 40, 215, 127, 127},
+      {"L", {fieldPoint(60, 40, true), fieldPoint(60, 200), fieldPoint(180, 200)}, 60, 180, 40, 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const shapes::ImportedFigure f = shapes::importFigure(write("glyph.ild", ildaFrame(5, c.records)), {});
+    ASSERT_TRUE(f.ok) << f.error.toStdString();
+    EXPECT_EQ(*std::min_element(f.x.begin(), f.x.end()), c.xLow);
+    EXPECT_EQ(*std::max_element(f.x.begin(), f.x.end()), c.xHigh);
+    EXPECT_EQ(*std::min_element(f.y.begin(), f.y.end()), c.yLow);
+    EXPECT_EQ(*std::max_element(f.y.begin(), f.y.end()), c.yHigh);
+  }
+}
+
 TEST_F(FigureFilesTest, SvgIsFittedIntoTheField) {
   const QString p = write("wide.svg",
                           "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 400 100'>"
@@ -191,7 +214,7 @@ long dataKilobytes() {
   return -1;
 }
 
-// Hundreds of frames of 65,535 points: 157 MB of ILDA, most of it holes in
+// Hundreds of frames of 65,535 points: 118 MB of ILDA, most of it holes in
 // a sparse file. Reading the last frame must not cost memory in proportion
 // to the file, so it works under a data limit far below the file's size.
 TEST_F(FigureFilesTest, HugeIldaFileIsReadWithBoundedMemory) {
@@ -204,8 +227,10 @@ TEST_F(FigureFilesTest, HugeIldaFileIsReadWithBoundedMemory) {
     qint64 at = 0;
     for (int i = 0; i < kFrames; ++i) {
       ASSERT_TRUE(f.seek(at));
-      f.write(ildaHeader(5, kCount));
-      at += 32 + qint64(kCount) * 8;  // every record all zero: a lit point at the centre
+      f.write(ildaHeader(1, kCount));
+      // Every record all zero: a point at the centre, lit, since its colour
+      // index is in no palette of the file.
+      at += 32 + qint64(kCount) * 6;
     }
     ASSERT_TRUE(f.seek(at));
     f.write(ildaEnd());

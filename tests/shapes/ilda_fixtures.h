@@ -12,6 +12,9 @@ struct IldaPoint {
   int x = 0;
   int y = 0;
   bool blanked = false;
+  // The colour index (formats 0 and 1) or 0xRRGGBB (formats 4 and 5); -1
+  // for a colour that is neither black nor in a test's palette.
+  int colour = -1;
 };
 
 inline void putBig16(QByteArray& b, int v) {
@@ -41,10 +44,15 @@ inline QByteArray ildaFrame(int format, const std::vector<IldaPoint>& points) {
     putBig16(b, p.y);
     if (format == 0 || format == 4) putBig16(b, 1234);
     b.append(char(p.blanked ? 0x40 : 0));
-    if (format == 0 || format == 1)
-      b.append(char(7));
-    else
+    if (format == 0 || format == 1) {
+      b.append(char(p.colour < 0 ? 7 : p.colour));
+    } else if (p.colour < 0) {
       b.append("\x10\x20\x30", 3);
+    } else {
+      b.append(char(p.colour & 0xFF));  // blue, green, red
+      b.append(char((p.colour >> 8) & 0xFF));
+      b.append(char((p.colour >> 16) & 0xFF));
+    }
   }
   return b;
 }
@@ -52,6 +60,17 @@ inline QByteArray ildaFrame(int format, const std::vector<IldaPoint>& points) {
 inline QByteArray ildaPalette(int entries) {
   QByteArray b = ildaHeader(2, entries, "palette");
   for (int i = 0; i < entries; ++i) b.append("\xFF\x80\x00", 3);
+  return b;
+}
+
+// A palette of the given colours, 0xRRGGBB each.
+inline QByteArray ildaPalette(const std::vector<int>& colours) {
+  QByteArray b = ildaHeader(2, int(colours.size()), "palette");
+  for (const int c : colours) {
+    b.append(char((c >> 16) & 0xFF));  // red, green, blue
+    b.append(char((c >> 8) & 0xFF));
+    b.append(char(c & 0xFF));
+  }
   return b;
 }
 

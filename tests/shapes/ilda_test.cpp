@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
+
+#include "shapes/fitter.h"
+
 #include "shapes/ilda_fixtures.h"
 
 using namespace laserpic;
@@ -26,7 +31,8 @@ void diagonal(model::PointArray& x, model::PointArray& y) {
 int u16(const QByteArray& b, int at) { return (std::uint8_t(b[at]) << 8) | std::uint8_t(b[at + 1]); }
 
 TEST(IldaRead, EachFrameFormatMapsIntoTheField) {
-  // X right and Y up, 256 units to a field unit; colours and Z are ignored.
+  // X right and Y up, 256 units to a field unit; Z is ignored. Every record
+  // is lit, so the frame is one loop.
   const std::vector<IldaPoint> points = {
       {0, 0}, {256 * 10, 256 * 20}, {-256 * 100, -256 * 50}, {-32768, 32767}};
   const std::vector<QPointF> field = {{127, 127}, {137, 107}, {27, 177}, {-1, 127 - 32767 / 256.0}};
@@ -36,7 +42,7 @@ TEST(IldaRead, EachFrameFormatMapsIntoTheField) {
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(r.frameCount, 1);
     ASSERT_EQ(r.drawing.size(), 1u);
-    EXPECT_FALSE(r.drawing[0].closed);
+    EXPECT_TRUE(r.drawing[0].closed);
     EXPECT_EQ(pointsOf(r.drawing[0]), field);
     EXPECT_FALSE(r.exact);
   }
@@ -60,24 +66,170 @@ TEST(IldaRead, SectionsPalettesAndTheEnd) {
   EXPECT_TRUE(readFrame(ildaFrame(5, {fieldPoint(1, 1)}), 1).ok);
 }
 
-TEST(IldaRead, BlankedPointsEndStrokes) {
-  const FrameResult r = readFrame(
-      ildaFrame(5,
-                {
-                    fieldPoint(0, 0, true),  // the beam moves in blanked
-                    fieldPoint(10, 10), fieldPoint(20, 10), fieldPoint(99, 99, true),
-                    fieldPoint(50, 50),  // a loop back to its start
-                    fieldPoint(60, 50), fieldPoint(60, 60), fieldPoint(50, 50), fieldPoint(99, 99, true),
-                    fieldPoint(99, 99, true), fieldPoint(80, 80),  // a single dot
-                }),
-      1);
-  ASSERT_TRUE(r.ok) << r.error.toStdString();
-  ASSERT_EQ(r.drawing.size(), 3u);
-  EXPECT_EQ(pointsOf(r.drawing[0]), (std::vector<QPointF>{{10, 10}, {20, 10}}));
-  EXPECT_FALSE(r.drawing[0].closed);
-  EXPECT_EQ(pointsOf(r.drawing[1]), (std::vector<QPointF>{{50, 50}, {60, 50}, {60, 60}}));
-  EXPECT_TRUE(r.drawing[1].closed);
-  EXPECT_EQ(pointsOf(r.drawing[2]), std::vector<QPointF>{QPointF(80, 80)});
+// How a record of a test frame is drawn to.
+enum class Beam { Lit, Dark };
+
+struct Expected {
+  std::vector<QPointF> points;
+  bool closed = false;
+};
+
+// Frames as a player draws them: the beam goes to each record with that
+// record's own status, and from the last record back to the first with the
+// first one's. Each case runs in every frame format, dark once by the status
+// bit and once by a black colour.
+TEST(IldaRead, TheBeamGoesToEachRecordWithItsOwnStatus) {
+  struct Record {
+    int x, y;
+    Beam beam;
+  };
+  constexpr Beam L = Beam::Lit, D = Beam::Dark;
+  const struct {
+    const char* name;
+    std::vector<Record> records;
+    std::vector<Expected> strokes;
+  } cases[] = {
+      {"a dark record starts the stroke that follows",
+       {{200, 200, D}, {200, 70, L}, {60, 70, L}, {60, 200, L}},
+       {{{{200, 200}, {200, 70}, {60, 70}, {60, 200}}}}},
+      {"dark at one place, lit at another is a line",
+       {{40, 127, D}, {215, 127, L}},
+       {{{{40, 127}, {215, 127}}}}},
+      {"a dark record ends a stroke",
+       {{10, 10, D}, {20, 10, L}, {30, 10, L}, {50, 50, D}, {60, 50, L}, {90, 90, D}},
+       {{{{10, 10}, {20, 10}, {30, 10}}}, {{{50, 50}, {60, 50}}}}},
+      {"a stroke back to its start is a loop",
+       {{50, 50, D}, {60, 50, L}, {60, 60, L}, {50, 50, L}},
+       {{{{50, 50}, {60, 50}, {60, 60}}, true}}},
+      {"dwelling draws nothing more",
+       {{10, 10, D}, {20, 20, D}, {20, 20, L}, {20, 20, L}, {30, 20, L}, {30, 20, L}},
+       {{{{20, 20}, {30, 20}}}}},
+      {"lit where the beam already is: a spot", {{80, 80, D}, {80, 80, L}}, {{{{80, 80}}}}},
+      {"a single lit record is a spot", {{80, 80, L}}, {{{{80, 80}}}}},
+      {"all lit is one loop",
+       {{10, 10, L}, {100, 10, L}, {100, 100, L}},
+       {{{{10, 10}, {100, 10}, {100, 100}}, true}}},
+      {"all lit, the first repeated at the end",
+       {{10, 10, L}, {100, 10, L}, {100, 100, L}, {10, 10, L}},
+       {{{{10, 10}, {100, 10}, {100, 100}}, true}}},
+      {"the move back to a dark first record is dark",
+       {{10, 10, D}, {100, 10, L}, {100, 100, L}},
+       {{{{10, 10}, {100, 10}, {100, 100}}}}},
+      {"the move back to a lit first record joins the last stroke to the first",
+       {{10, 10, L}, {50, 10, L}, {90, 90, D}, {90, 50, L}, {60, 60, L}},
+       {{{{90, 90}, {90, 50}, {60, 60}, {10, 10}, {50, 10}}}}},
+      {"the stroke through the first record stays first",
+       {{10, 10, L}, {50, 10, D}, {50, 50, L}, {90, 90, D}, {90, 50, L}},
+       {{{{90, 90}, {90, 50}, {10, 10}}}, {{{50, 10}, {50, 50}}}}},
+  };
+  // Formats 0 and 1 name black through the file's palette: entry 0 black,
+  // entry 1 white.
+  const QByteArray palette = ildaPalette(std::vector<int>{0x000000, 0xFFFFFF});
+  for (const int format : {0, 1, 4, 5}) {
+    const bool indexed = format == 0 || format == 1;
+    for (const bool byColour : {false, true}) {
+      for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.name << ", format " << format << (byColour ? ", black" : ", blanked"));
+        std::vector<IldaPoint> points;
+        for (const Record& rec : c.records) {
+          IldaPoint p = fieldPoint(rec.x, rec.y);
+          const bool dark = rec.beam == Beam::Dark;
+          p.blanked = dark && !byColour;
+          p.colour = indexed ? (dark && byColour ? 0 : 1) : (dark && byColour ? 0x000000 : 0xFFFFFF);
+          points.push_back(p);
+        }
+        const FrameResult r = readFrame((indexed ? palette : QByteArray()) + ildaFrame(format, points), 1);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        ASSERT_EQ(r.drawing.size(), c.strokes.size());
+        for (size_t i = 0; i < c.strokes.size(); ++i) {
+          EXPECT_EQ(pointsOf(r.drawing[i]), c.strokes[i].points) << i;
+          EXPECT_EQ(r.drawing[i].closed, c.strokes[i].closed) << i;
+        }
+      }
+    }
+  }
+}
+
+// Which colours are dark. The probe frame starts with the record in
+// question; the other two are lit, so the frame is one loop exactly when
+// the first record is lit too.
+TEST(IldaRead, BlackIsDark) {
+  const auto probe = [](int format, int colour, bool blanked) {
+    IldaPoint first = fieldPoint(10, 10, blanked);
+    first.colour = colour;
+    return ildaFrame(format, {first, fieldPoint(100, 10), fieldPoint(100, 100)});
+  };
+  const QByteArray blackFirst = ildaPalette(std::vector<int>{0x000000, 0x00FF00});
+  const QByteArray greenFirst = ildaPalette(std::vector<int>{0x00FF00, 0x000000});
+  const QByteArray otherFrame = ildaFrame(1, {fieldPoint(5, 5)});
+  const struct {
+    const char* name;
+    std::vector<int> formats;
+    int colour;
+    bool blanked;
+    bool lit;
+    QByteArray before = {};  // sections before the probe
+    QByteArray after = {};   // sections after it
+  } cases[] = {
+      {"black", {4, 5}, 0x000000, false, false},
+      {"a little red", {4, 5}, 0x010000, false, true},
+      {"a little green", {4, 5}, 0x000100, false, true},
+      {"a little blue", {4, 5}, 0x000001, false, true},
+      {"white, blanked", {4, 5}, 0xFFFFFF, true, false},
+      {"a black palette entry", {0, 1}, 0, false, false, blackFirst},
+      {"a green palette entry", {0, 1}, 1, false, true, blackFirst},
+      {"a green palette entry, blanked", {0, 1}, 1, true, false, blackFirst},
+      {"beyond the palette", {0, 1}, 2, false, true, blackFirst},
+      {"beyond the palette, blanked", {0, 1}, 2, true, false, blackFirst},
+      {"no palette in the file", {0, 1}, 0, false, true},
+      {"the latest palette counts", {0, 1}, 0, false, true, blackFirst + greenFirst},
+      {"the latest palette counts, black", {0, 1}, 0, false, false, greenFirst + blackFirst},
+      {"a palette from before an earlier frame", {0, 1}, 0, false, false, blackFirst + otherFrame},
+      {"a palette after the frame", {0, 1}, 0, false, true, {}, blackFirst + otherFrame},
+  };
+  for (const auto& c : cases) {
+    for (const int format : c.formats) {
+      SCOPED_TRACE(testing::Message() << c.name << ", format " << format);
+      const QByteArray file = c.before + probe(format, c.colour, c.blanked) + c.after + ildaEnd();
+      const FrameResult r = readFrame(file, c.before.contains(otherFrame) ? 2 : 1);
+      ASSERT_TRUE(r.ok) << r.error.toStdString();
+      ASSERT_EQ(r.drawing.size(), 1u);
+      EXPECT_EQ(r.drawing[0].closed, c.lit);
+      EXPECT_EQ(r.drawing[0].points.size(), 3u);
+    }
+  }
+}
+
+// A frame that is lit all round is a loop, even when its first point is
+// not repeated at the end: the fit goes round it once, closing move and all,
+// rather than out and back along it.
+TEST(IldaRead, ALitFrameIsALoopAllRound) {
+  constexpr int kRecords = 1000;
+  constexpr double kRadius = 100;
+  std::vector<IldaPoint> circle;
+  for (int i = 0; i < kRecords; ++i) {
+    const double a = 2 * M_PI * i / kRecords;
+    circle.push_back(
+        {int(std::lround(kRadius * 256 * std::cos(a))), int(std::lround(kRadius * 256 * std::sin(a)))});
+  }
+  for (const int format : {0, 1, 4, 5}) {
+    SCOPED_TRACE(format);
+    const FrameResult r = readFrame(ildaFrame(format, circle), 1);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_FALSE(r.exact);
+    ASSERT_EQ(r.drawing.size(), 1u);
+    EXPECT_TRUE(r.drawing[0].closed);
+    EXPECT_EQ(r.drawing[0].points.size(), size_t(kRecords));
+
+    const shapes::FitResult fit = shapes::fitDrawing(r.drawing, shapes::Placement::Keep);
+    ASSERT_TRUE(fit.ok);
+    std::set<std::pair<int, int>> distinct;
+    for (int i = 0; i < model::kPointCount; ++i) distinct.insert({fit.x[i], fit.y[i]});
+    EXPECT_EQ(distinct.size(), size_t(model::kPointCount));
+    // Once round: 256 steps of about 2.5 units, none across the circle.
+    EXPECT_LE(fit.longestStep, 2 * M_PI * kRadius / model::kPointCount + 1.5);
+  }
 }
 
 TEST(IldaWrite, OneClosedFrameAndTheEnd) {

@@ -155,7 +155,7 @@ TEST(Text, MissingCharactersAreNamedAndLeftOut) {
     const char* kept;
     const char* named;
   } cases[] = {
-      {"A€B", shapes::kDefaultTextFont, "AB", "«€» (U+20AC)"},
+      {"A☺B", shapes::kDefaultTextFont, "AB", "«☺» (U+263A)"},
       {"Дом中", shapes::kDefaultTextFont, "Дом", "«中» (U+4E2D)"},
       {"A中B", kOutline, "AB", "«中» (U+4E2D)"},
   };
@@ -182,7 +182,7 @@ TEST(Text, NothingToDrawIsAnError) {
   } cases[] = {
       {"", shapes::kDefaultTextFont, "пуст"},
       {"  \n\t ", shapes::kDefaultTextFont, "пуст"},
-      {"€ €", shapes::kDefaultTextFont, "«€» (U+20AC)"},
+      {"☺ ☺", shapes::kDefaultTextFont, "«☺» (U+263A)"},
       {"中", kOutline, "«中» (U+4E2D)"},
       {"Laser", QStringLiteral("hershey:nosuchface"), "hershey:nosuchface"},
       {"Laser", QStringLiteral("hershey:../hershey-fonts/rowmans"), "hershey:../hershey-fonts/rowmans"},
@@ -222,25 +222,76 @@ TEST(Text, EveryRussianLetterHasAGlyphOfItsOwn) {
   EXPECT_LT(small.height(), capital.height() * 0.8);
 }
 
+// Marks of Russian text that the Hershey faces lack are drawn from the
+// face's own lines, in every face.
+TEST(Text, HersheyFacesDrawTheMarksOfRussianText) {
+  const QString marks =
+      QStringLiteral("«»‹›„“”‘’‚–‒—―‐‑−…№€₽°×±·•");
+  for (const char* face : {"rowmans", "rowmand", "timesr", "scripts", "gothiceng", "futural"}) {
+    const QString font = shapes::kHersheyPrefix + QString::fromLatin1(face);
+    for (const QChar mark : marks) {
+      SCOPED_TRACE((font + " " + mark).toStdString());
+      const shapes::TextDrawing d = shapes::textDrawing(QString(mark), font);
+      ASSERT_TRUE(d.ok) << d.error.toStdString();
+      EXPECT_FALSE(d.drawing.empty());
+      EXPECT_TRUE(d.missing.isEmpty()) << d.missing.join(", ").toStdString();
+      // Marks stand between the top of a capital and the foot of a descender.
+      const QRectF box = boundsOf(d.drawing);
+      EXPECT_GE(box.top(), -21.5);
+      EXPECT_LE(box.bottom(), 7.5);
+      const shapes::TextFigure f = shapes::textFigure(QStringLiteral("А") + mark + QStringLiteral("Б"), font);
+      ASSERT_TRUE(f.ok);
+      EXPECT_FALSE(f.warnings.join(" ").contains(QStringLiteral("пропущено")))
+          << f.warnings.join("; ").toStdString();
+    }
+  }
+  // A non-breaking space moves the pen as a space does.
+  EXPECT_EQ(boundsOf(shapes::textDrawing(QStringLiteral("А\u00A0Б")).drawing),
+            boundsOf(shapes::textDrawing(QStringLiteral("А Б")).drawing));
+
+  // The shapes that tell the marks apart.
+  const auto box = [](const char* text) {
+    return boundsOf(shapes::textDrawing(QString::fromUtf8(text)).drawing);
+  };
+  EXPECT_LT(box("«").height(), box("x").height());  // angles smaller than a small letter
+  EXPECT_GT(box("«").top(), box("x").top());
+  EXPECT_LT(box("«").bottom(), 0);
+  EXPECT_LT(box("–").height(), 1e-6);  // dashes are level, at the hyphen's height
+  EXPECT_EQ(box("—").center().y(), box("-").center().y());
+  EXPECT_GT(box("—").width(), box("–").width() * 1.5);
+  EXPECT_GT(box("№").width(), box("N").width() * 1.3);
+  EXPECT_NEAR(box("„").top(), box(",").top(), 1e-6);  // low quotes sit on the baseline
+  EXPECT_LT(box("“").bottom(), -10);                  // high ones at the top
+  EXPECT_LT(box("…").width(), box("...").width());
+}
+
+// Roughness follows the letter height: one big letter may take long steps
+// and still read, a line of small letters cannot.
 TEST(Text, TooLittlePointsForTheTextIsAWarning) {
+  const QString sentence = QStringLiteral("Съешь же ещё этих мягких французских булок");
   const struct {
-    const char* text;
+    QString text;
     QString font;
     bool rough;
   } cases[] = {
-      {"O", shapes::kDefaultTextFont, false},
-      {"Laser", shapes::kDefaultTextFont, false},
-      {"Laser", kOutline, false},
-      // The walk itself is too long for 256 points.
-      {"Привет\nмир", shapes::kDefaultTextFont, true},
-      {"ЛАЗЕР\nШОУ", kOutline, true},
-      // Short steps, but too few of them for letters this small.
-      {"Hello, world 2024", shapes::kDefaultTextFont, true},
-      {"Hello, world 2024", kOutline, true},
+      {QStringLiteral("O"), shapes::kDefaultTextFont, false},
+      {QStringLiteral("Ж"), shapes::kDefaultTextFont, false},
+      {QStringLiteral("W"), QStringLiteral("hershey:gothiceng"), false},
+      {QStringLiteral("B"), QStringLiteral("hershey:timesrb"), false},
+      {QStringLiteral("Ж"), kOutline, false},
+      {QStringLiteral("M"), kOutline, false},
+      {QStringLiteral("@"), kOutline, false},
+      {QStringLiteral("Laser"), shapes::kDefaultTextFont, false},
+      {QStringLiteral("ЛАЗЕР"), shapes::kDefaultTextFont, false},
+      {QStringLiteral("Laser"), kOutline, false},
+      {QStringLiteral("ЛАЗЕР"), kOutline, false},
+      {sentence, shapes::kDefaultTextFont, true},
+      {sentence, kOutline, true},
+      {QStringLiteral("Съешь же ещё\nэтих мягких\nфранцузских булок"), kOutline, true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    const shapes::TextFigure f = shapes::textFigure(QString::fromUtf8(c.text), c.font);
+    SCOPED_TRACE((c.text + " " + c.font).toStdString());
+    const shapes::TextFigure f = shapes::textFigure(c.text, c.font);
     ASSERT_TRUE(f.ok);
     EXPECT_EQ(!f.warnings.isEmpty(), c.rough) << f.warnings.join("; ").toStdString();
     if (c.rough) {
@@ -250,7 +301,7 @@ TEST(Text, TooLittlePointsForTheTextIsAWarning) {
 }
 
 TEST(Text, RoughnessOfAnyFigure) {
-  // Without a letter height only the length of the walk counts.
+  // Only the mean step against the letter height counts.
   const auto walkOf = [](double length) {
     shapes::FitResult fit;
     fit.ok = true;
@@ -262,8 +313,9 @@ TEST(Text, RoughnessOfAnyFigure) {
     double capHeight;
     bool rough;
   } cases[] = {
-      {5.9 * 256, 0, false}, {6.1 * 256, 0, true}, {5 * 256, 40, false},
-      {5 * 256, 16, true},   {7 * 256, 100, true},
+      {15 * 256, 100, false},  // long steps for big letters
+      {4.9 * 256, 20, false}, {5.1 * 256, 20, true},
+      {1 * 256, 2, true},     {5 * 256, 0, false},  // no letters, no letter height
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.walk);

@@ -79,10 +79,10 @@ TEST_F(TextFormTest, ProblemsAreShownAndOnlyAFigureCanBeTaken) {
     bool ok;
     const char* shown;  // part of the message; empty for none
   } cases[] = {
-      {"A€", true, "«€» (U+20AC)"},
-      {"€", false, "«€» (U+20AC)"},
+      {"A☺", true, "«☺» (U+263A)"},
+      {"☺", false, "«☺» (U+263A)"},
       {"   ", false, "пуст"},
-      {"Привет\nмир", true, "грубо"},
+      {"Съешь же ещё этих мягких\nфранцузских булок", true, "грубо"},
       {"O", true, ""},
       {"", false, ""},
   };
