@@ -43,6 +43,7 @@ int runTrace(const QStringList& args) {
   if (!traced.ok) return fail(QStringLiteral("%1: %2").arg(where, traced.error));
   const shapes::FitResult fit = shapes::fitDrawing(traced.drawing, shapes::Placement::Fit);
   if (!fit.ok) return fail(QStringLiteral("%1: %2").arg(where, fit.error));
+  if (!fit.warning.isEmpty()) warn(QStringLiteral("%1: %2").arg(where, fit.warning));
   const shapes::ExportResult written =
       shapes::exportFigure(output, fit.x, fit.y, model::pictureNameFromPath(input));
   if (!written.ok) return fail(written.error);
