@@ -75,7 +75,8 @@ inline shapes::Drawing circleGrid(int k, double radius = 10, int points = 64) {
   return d;
 }
 
-// Short lines scattered over a page, as an SVG of many separate lines gives.
+// Lines from anywhere to anywhere on a page, as an SVG of many separate
+// lines gives: long strokes that cross each other everywhere.
 // Deterministic: the same count gives the same lines.
 inline shapes::Drawing scatteredLines(int count, double page = 1000) {
   shapes::Drawing d;
@@ -86,8 +87,8 @@ inline shapes::Drawing scatteredLines(int count, double page = 1000) {
   };
   for (int i = 0; i < count; ++i) {
     const QPointF from(next() * page, next() * page);
-    const double a = next() * 2 * M_PI, length = page / 50 * (0.2 + next());
-    d.push_back(polygon({from, from + QPointF(length * std::cos(a), length * std::sin(a))}, false));
+    const QPointF to(next() * page, next() * page);
+    d.push_back(polygon({from, to}, false));
   }
   return d;
 }
