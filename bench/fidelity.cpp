@@ -229,27 +229,35 @@ bool renderWithRsvg(const QString& path, int pixels, QByteArray* png, QString* e
   return true;
 }
 
-// The edges of the ink: one point midway between every ink pixel and each
-// of its four neighbours that is not ink (the page's border counts as not
-// ink), in the fitter's field coordinates.
+// The edges of the ink, in the fitter's field coordinates: one point on
+// every side of an ink pixel that borders a pixel that is not ink (the
+// page's border counts as not ink). Along the line across that side the
+// point sits where the antialiased coverage puts the edge: the alphas of
+// the ink pixel and its outer neighbour, in shares of the alpha further
+// inside, add up to the ink's reach past the ink pixel's inner side.
 bool inkOutline(const QImage& rendered, double alpha, Polyline* outline, QString* error) {
   const QImage image = rendered.convertToFormat(QImage::Format_ARGB32);
   const int w = image.width(), h = image.height();
-  const int threshold = std::max(1, int(std::ceil(alpha * 255)));
-  std::vector<char> ink(size_t(w) * h);
+  std::vector<float> a(size_t(w) * h);
   for (int y = 0; y < h; ++y) {
     const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < w; ++x) ink[size_t(y) * w + x] = qAlpha(row[x]) >= threshold;
+    for (int x = 0; x < w; ++x) a[size_t(y) * w + x] = qAlpha(row[x]) / 255.0f;
   }
-  auto isInk = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && ink[size_t(y) * w + x]; };
+  auto at = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h ? a[size_t(y) * w + x] : 0.0f; };
+  auto isInk = [&](int x, int y) { return at(x, y) >= alpha; };
+  // Reach of the ink from the inner side of pixel (x, y) towards (dx, dy).
+  auto reach = [&](int x, int y, int dx, int dy) {
+    const double inner = std::max(at(x, y), at(x - dx, y - dy));
+    return std::clamp((at(x, y) + at(x + dx, y + dy)) / inner, 0.0, 2.0);
+  };
   Polyline edges;  // in pixels, the page's top left at 0,0
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       if (!isInk(x, y)) continue;
-      if (!isInk(x - 1, y)) edges.push_back(QPointF(x, y + 0.5));
-      if (!isInk(x + 1, y)) edges.push_back(QPointF(x + 1, y + 0.5));
-      if (!isInk(x, y - 1)) edges.push_back(QPointF(x + 0.5, y));
-      if (!isInk(x, y + 1)) edges.push_back(QPointF(x + 0.5, y + 1));
+      if (!isInk(x - 1, y)) edges.push_back(QPointF(x + 1 - reach(x, y, -1, 0), y + 0.5));
+      if (!isInk(x + 1, y)) edges.push_back(QPointF(x + reach(x, y, 1, 0), y + 0.5));
+      if (!isInk(x, y - 1)) edges.push_back(QPointF(x + 0.5, y + 1 - reach(x, y, 0, -1)));
+      if (!isInk(x, y + 1)) edges.push_back(QPointF(x + 0.5, y + reach(x, y, 0, 1)));
     }
   if (edges.empty()) {
     *error = QStringLiteral("rsvg: no ink");
@@ -359,6 +367,8 @@ int measureFiles(const Options& options, const QStringList& roots, bool defaultF
     r.meanStep = fit.meanStep;
   }
 
+  const double readSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
   std::atomic<size_t> next{0};
   auto work = [&] {
     for (size_t i; (i = next++) < results.size();) {
@@ -408,9 +418,12 @@ int measureFiles(const Options& options, const QStringList& roots, bool defaultF
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::printf("== Coverage error (field units): %s\n", qPrintable(roots.join(QLatin1Char(' '))));
-  std::printf("files %d, measured %zu, failed %zu  (%.1f s, %d threads, %d px, ink from alpha %.2f, %s)\n",
-              int(files.size()), measured.size(), size_t(files.size()) - measured.size(), seconds, options.threads,
-              options.pixels, options.alpha, options.exact ? "exact distances" : "distance transform");
+  std::printf("files %d, measured %zu, failed %zu\n", int(files.size()), measured.size(),
+              size_t(files.size()) - measured.size());
+  std::printf("(%.1f s, of which %.1f s our reading and fitting; rendered %d px a side on %d threads, ink from "
+              "alpha %.2f, %s)\n",
+              seconds, readSeconds, options.pixels, options.threads, options.alpha,
+              options.exact ? "exact distances" : "distance transform");
   for (const auto& [reason, count] : reasons) std::printf("  failed %4d  %s\n", count, qPrintable(reason));
   if (!errors.empty()) {
     const int above = int(std::count_if(errors.begin(), errors.end(), [](double e) { return e > 3; }));
