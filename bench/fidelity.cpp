@@ -105,7 +105,9 @@ double distanceToClosed(const QPointF& p, const Polyline& path) {
 void distanceLine(const std::vector<double>& f, int n, std::vector<double>& d, std::vector<int>& v,
                   std::vector<double>& z) {
   constexpr double kInf = std::numeric_limits<double>::infinity();
-  auto meet = [&](int q, int r) { return ((f[q] + double(q) * q) - (f[r] + double(r) * r)) / (2.0 * (q - r)); };
+  auto meet = [&](int q, int r) {
+    return ((f[q] + double(q) * q) - (f[r] + double(r) * r)) / (2.0 * (q - r));
+  };
   int k = 0;
   v[0] = 0;
   z[0] = -kInf;
@@ -203,8 +205,8 @@ bool renderWithRsvg(const QString& path, int pixels, QByteArray* png, QString* e
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   const std::string side = std::to_string(pixels);
   const QByteArray file = QFile::encodeName(path);
-  std::vector<const char*> argv = {"rsvg-convert", "-w",         side.c_str(), "-h", side.c_str(),
-                                   "-a",           file.data(), nullptr};
+  std::vector<const char*> argv = {"rsvg-convert", "-w", side.c_str(), "-h",
+                                   side.c_str(),   "-a", file.data(),  nullptr};
   pid_t pid = 0;
   const int spawned =
       posix_spawnp(&pid, "rsvg-convert", &actions, nullptr, const_cast<char* const*>(argv.data()), environ);
@@ -293,13 +295,14 @@ struct FileResult {
 QStringList svgFiles(const QStringList& paths, bool defaultFolder) {
   QStringList files;
   // The theme's symbolic icons, right-to-left variants included.
-  const QStringList filters = defaultFolder ? QStringList{QStringLiteral("*-symbolic.svg"),
-                                                          QStringLiteral("*-symbolic-rtl.svg")}
-                                            : QStringList{QStringLiteral("*.svg")};
+  const QStringList filters =
+      defaultFolder ? QStringList{QStringLiteral("*-symbolic.svg"), QStringLiteral("*-symbolic-rtl.svg")}
+                    : QStringList{QStringLiteral("*.svg")};
   for (const QString& path : paths) {
     if (QFileInfo(path).isDir()) {
       QStringList found;
-      QDirIterator it(path, filters, QDir::Files, QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
+      QDirIterator it(path, filters, QDir::Files,
+                      QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
       while (it.hasNext()) found << it.next();
       found.sort();
       files << found;
@@ -336,7 +339,8 @@ int measureFiles(const Options& options, const QStringList& roots, bool defaultF
   const auto started = std::chrono::steady_clock::now();
   const QStringList files = svgFiles(roots, defaultFolder);
   if (files.isEmpty()) {
-    std::fprintf(stderr, "fidelity: no SVG files in %s\n", qPrintable(roots.join(QLatin1Char(' '))));
+    std::fprintf(stderr, "fidelity: no SVG files in %s%s\n", qPrintable(roots.join(QLatin1Char(' '))),
+                 defaultFolder ? " (Debian package adwaita-icon-theme)" : "");
     return 1;
   }
   std::vector<FileResult> results(files.size());
@@ -367,7 +371,8 @@ int measureFiles(const Options& options, const QStringList& roots, bool defaultF
     r.meanStep = fit.meanStep;
   }
 
-  const double readSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const double readSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
   std::atomic<size_t> next{0};
   auto work = [&] {
@@ -420,15 +425,17 @@ int measureFiles(const Options& options, const QStringList& roots, bool defaultF
   std::printf("== Coverage error (field units): %s\n", qPrintable(roots.join(QLatin1Char(' '))));
   std::printf("files %d, measured %zu, failed %zu\n", int(files.size()), measured.size(),
               size_t(files.size()) - measured.size());
-  std::printf("(%.1f s, of which %.1f s our reading and fitting; rendered %d px a side on %d threads, ink from "
-              "alpha %.2f, %s)\n",
-              seconds, readSeconds, options.pixels, options.threads, options.alpha,
-              options.exact ? "exact distances" : "distance transform");
+  std::printf(
+      "(%.1f s, of which %.1f s our reading and fitting; rendered %d px a side on %d threads, ink from "
+      "alpha %.2f, %s)\n",
+      seconds, readSeconds, options.pixels, options.threads, options.alpha,
+      options.exact ? "exact distances" : "distance transform");
   for (const auto& [reason, count] : reasons) std::printf("  failed %4d  %s\n", count, qPrintable(reason));
   if (!errors.empty()) {
     const int above = int(std::count_if(errors.begin(), errors.end(), [](double e) { return e > 3; }));
-    std::printf("median %.2f   p90 %.2f   mean %.2f   above 3: %d\n", quantile(errors, 0.5), quantile(errors, 0.9),
-                std::accumulate(errors.begin(), errors.end(), 0.0) / errors.size(), above);
+    std::printf("median %.2f   p90 %.2f   mean %.2f   above 3: %d\n", quantile(errors, 0.5),
+                quantile(errors, 0.9), std::accumulate(errors.begin(), errors.end(), 0.0) / errors.size(),
+                above);
     std::stable_sort(measured.begin(), measured.end(),
                      [](const FileResult* a, const FileResult* b) { return a->coverage > b->coverage; });
     std::printf("worst:\n");
@@ -595,7 +602,8 @@ void circleGrids() {
     const shapes::Drawing grid = shapestest::circleGrid(k);
     const shapes::FitResult fit = shapes::fitDrawing(grid, shapes::Placement::Fit);
     const shapes::Drawing source = placed(grid);
-    std::printf("  %2d %6.2f %10.2f\n", k, coverageOf(source, figureOf(fit)), coverageOf(source, evenSampling(grid)));
+    std::printf("  %2d %6.2f %10.2f\n", k, coverageOf(source, figureOf(fit)),
+                coverageOf(source, evenSampling(grid)));
   }
 }
 
@@ -634,12 +642,14 @@ int laserRatio() {
   atCapHeight(single, 1, &widthSingle);
   atCapHeight(outline, 1, &widthOutline);
   const double capHeight = (kFitHigh - kFitLow) / std::max(widthSingle, widthOutline);
-  const shapes::FitResult a = shapes::fitDrawing(atCapHeight(single, capHeight, &widthSingle), shapes::Placement::Keep);
+  const shapes::FitResult a =
+      shapes::fitDrawing(atCapHeight(single, capHeight, &widthSingle), shapes::Placement::Keep);
   const shapes::FitResult b =
       shapes::fitDrawing(atCapHeight(outline, capHeight, &widthOutline), shapes::Placement::Keep);
-  std::printf("== \"%s\" at a capital height of %.1f field units: walk length\n", qPrintable(word), capHeight);
-  std::printf("  hershey:rowmans %7.1f\n  DejaVu Sans     %7.1f\n  single-stroke / outline: %.0f %%\n", a.walkLength,
-              b.walkLength, 100 * a.walkLength / b.walkLength);
+  std::printf("== \"%s\" at a capital height of %.1f field units: walk length\n", qPrintable(word),
+              capHeight);
+  std::printf("  hershey:rowmans %7.1f\n  DejaVu Sans     %7.1f\n  single-stroke / outline: %.0f %%\n",
+              a.walkLength, b.walkLength, 100 * a.walkLength / b.walkLength);
   return 0;
 }
 
@@ -697,7 +707,8 @@ int main(int argc, char** argv) {
   int status = 0;
   if (everything || !options.paths.isEmpty()) {
     const bool defaultFolder = options.paths.isEmpty();
-    status |= measureFiles(options, defaultFolder ? QStringList{QString::fromLatin1(kDefaultFolder)} : options.paths,
+    status |= measureFiles(options,
+                           defaultFolder ? QStringList{QString::fromLatin1(kDefaultFolder)} : options.paths,
                            defaultFolder);
   }
   if (everything || options.grid) circleGrids();

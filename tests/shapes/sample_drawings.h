@@ -71,7 +71,8 @@ inline shapes::Drawing manyStrokes(int count) {
 inline shapes::Drawing circleGrid(int k, double radius = 10, int points = 64) {
   shapes::Drawing d;
   for (int row = 0; row < k; ++row)
-    for (int col = 0; col < k; ++col) d.push_back(circle(QPointF(4 * radius * col, 4 * radius * row), radius, points));
+    for (int col = 0; col < k; ++col)
+      d.push_back(circle(QPointF(4 * radius * col, 4 * radius * row), radius, points));
   return d;
 }
 
