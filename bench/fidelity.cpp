@@ -13,8 +13,10 @@
 // against the same word in an outline font at the same letter height.
 //
 //   fidelity [--worst N] [--csv FILE] [--threads N] [--pixels N] [--alpha A]
-//            [--exact] [--grid] [--laser] [FOLDER|FILE.svg ...]
+//            [--exact] [--stand-in] [--grid] [--laser] [FOLDER|FILE.svg ...]
 //
+// --stand-in measures the stand-in's figures of the SVG files instead of
+// the fitter's: the yardstick for what the fitter should at least reach.
 // Without a folder or file it reads the symbolic icons of the Adwaita theme;
 // without any of those and without --grid or --laser it does all three.
 #include <QByteArray>
@@ -66,9 +68,10 @@ struct Options {
   int worst = 10;
   QString csv;
   int threads = std::max(1u, std::thread::hardware_concurrency());
-  int pixels = 1024;    // longer side of the rendered page
-  double alpha = 0.25;  // share of full opacity from which a pixel counts as ink
-  bool exact = false;   // exact distances instead of the distance transform
+  int pixels = 1024;     // longer side of the rendered page
+  double alpha = 0.25;   // share of full opacity from which a pixel counts as ink
+  bool exact = false;    // exact distances instead of the distance transform
+  bool standIn = false;  // figures from the even-sampling stand-in, not from the fitter
   bool grid = false;
   bool laser = false;
   QStringList paths;
@@ -335,6 +338,8 @@ QString csvField(const QString& s) {
   return QLatin1Char('"') + QString(s).replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
+Polyline evenSampling(const shapes::Drawing& drawing);
+
 int measureFiles(const Options& options, const QStringList& roots, bool defaultFolder) {
   const auto started = std::chrono::steady_clock::now();
   const QStringList files = svgFiles(roots, defaultFolder);
@@ -359,6 +364,10 @@ int measureFiles(const Options& options, const QStringList& roots, bool defaultF
     const shapes::svg::DrawingResult read = shapes::svg::readDrawing(f.readAll());
     if (!read.ok) {
       r.error = QStringLiteral("reader: ") + read.error;
+      continue;
+    }
+    if (options.standIn) {
+      figures[i] = evenSampling(read.drawing);
       continue;
     }
     const shapes::FitResult fit = shapes::fitDrawing(read.drawing, shapes::Placement::Fit);
@@ -422,7 +431,9 @@ int measureFiles(const Options& options, const QStringList& roots, bool defaultF
     }
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::printf("== Coverage error (field units): %s\n", qPrintable(roots.join(QLatin1Char(' '))));
+  std::printf("== Coverage error (field units) of %s: %s\n",
+              options.standIn ? "the even-sampling stand-in" : "the fitter",
+              qPrintable(roots.join(QLatin1Char(' '))));
   std::printf("files %d, measured %zu, failed %zu\n", int(files.size()), measured.size(),
               size_t(files.size()) - measured.size());
   std::printf(
@@ -526,7 +537,11 @@ QPointF pointAlong(const shapes::Stroke& s, double t) {
 // outlines joined greedily from the nearest sample, the figure closed from
 // the last point back to the first.
 Polyline evenSampling(const shapes::Drawing& drawing) {
-  const shapes::Drawing d = placed(drawing);
+  shapes::Drawing d;
+  for (const shapes::Stroke& s : drawing)
+    if (!s.points.empty()) d.push_back(s);
+  if (d.empty()) return Polyline(kPoints, QPointF(127, 127));
+  d = placed(d);
   const int m = int(d.size());
   const int closedCount = int(std::count_if(d.begin(), d.end(), [](const auto& s) { return s.closed; }));
   const int budget = kPoints - closedCount - m;  // beyond one sample each, and the return to the entry
@@ -656,7 +671,7 @@ int laserRatio() {
 void usage() {
   std::fprintf(stderr,
                "usage: fidelity [--worst N] [--csv FILE] [--threads N] [--pixels N] [--alpha A] [--exact]\n"
-               "                [--grid] [--laser] [FOLDER|FILE.svg ...]\n"
+               "                [--stand-in] [--grid] [--laser] [FOLDER|FILE.svg ...]\n"
                "Without a folder or file: the symbolic icons under %s.\n"
                "Without any of those and without --grid or --laser: all three.\n",
                kDefaultFolder);
@@ -692,6 +707,8 @@ int main(int argc, char** argv) {
       options.csv = args[++i];
     else if (a == QLatin1String("--exact"))
       options.exact = true;
+    else if (a == QLatin1String("--stand-in"))
+      options.standIn = true;
     else if (a == QLatin1String("--grid"))
       options.grid = true;
     else if (a == QLatin1String("--laser"))
