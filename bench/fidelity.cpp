@@ -626,8 +626,8 @@ void circleGrids() {
 // A single-stroke word against an outline font.
 
 // The drawing scaled so that a capital is `capHeight` high, centred on the
-// field's middle.
-shapes::Drawing atCapHeight(const shapes::TextDrawing& text, double capHeight, double* width) {
+// field's middle; *side is then its longer side.
+shapes::Drawing atCapHeight(const shapes::TextDrawing& text, double capHeight, double* side) {
   double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
   for (const shapes::Stroke& s : text.drawing)
     for (const QPointF& p : s.points) {
@@ -637,7 +637,7 @@ shapes::Drawing atCapHeight(const shapes::TextDrawing& text, double capHeight, d
   const double scale = capHeight / text.capHeight;
   const double middle = (kFitLow + kFitHigh) / 2;
   const QPointF centre((x0 + x1) / 2, (y0 + y1) / 2);
-  *width = std::max(x1 - x0, y1 - y0) * scale;
+  *side = std::max(x1 - x0, y1 - y0) * scale;
   shapes::Drawing out = text.drawing;
   for (shapes::Stroke& s : out)
     for (QPointF& p : s.points) p = (p - centre) * scale + QPointF(middle, middle);
@@ -653,14 +653,14 @@ int laserRatio() {
     return 1;
   }
   // The largest letter height at which both words fit the field.
-  double widthSingle = 0, widthOutline = 0;
-  atCapHeight(single, 1, &widthSingle);
-  atCapHeight(outline, 1, &widthOutline);
-  const double capHeight = (kFitHigh - kFitLow) / std::max(widthSingle, widthOutline);
+  double sideSingle = 0, sideOutline = 0;
+  atCapHeight(single, 1, &sideSingle);
+  atCapHeight(outline, 1, &sideOutline);
+  const double capHeight = (kFitHigh - kFitLow) / std::max(sideSingle, sideOutline);
   const shapes::FitResult a =
-      shapes::fitDrawing(atCapHeight(single, capHeight, &widthSingle), shapes::Placement::Keep);
+      shapes::fitDrawing(atCapHeight(single, capHeight, &sideSingle), shapes::Placement::Keep);
   const shapes::FitResult b =
-      shapes::fitDrawing(atCapHeight(outline, capHeight, &widthOutline), shapes::Placement::Keep);
+      shapes::fitDrawing(atCapHeight(outline, capHeight, &sideOutline), shapes::Placement::Keep);
   std::printf("== \"%s\" at a capital height of %.1f field units: walk length\n", qPrintable(word),
               capHeight);
   std::printf("  hershey:rowmans %7.1f\n  DejaVu Sans     %7.1f\n  single-stroke / outline: %.0f %%\n",
