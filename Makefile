@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run test bench asan fuzz install package clean
+.PHONY: deps configure build run test bench fidelity asan fuzz install package clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -34,6 +34,13 @@ bench: build
 	  [ -f "$$b" ] && [ -x "$$b" ] || continue; \
 	  echo "== $$b"; QT_QPA_PLATFORM=offscreen $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || exit 1; \
 	done
+
+# How faithfully the fitter draws: the Adwaita symbolic icons against
+# rsvg-convert's rendering, a grid of circles, a single-stroke word.
+# FIDELITY_ARGS passes options and folders (see build/bench/fidelity --help).
+fidelity: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target fidelity
+	./$(BUILD_DIR)/bench/fidelity $(FIDELITY_ARGS)
 
 asan: deps
 	@cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \

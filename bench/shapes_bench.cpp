@@ -1,5 +1,6 @@
 // The fitter on the drawings its users bring: one dense curve (a traced or
-// exported outline) and many small strokes (text, a traced picture); and
+// exported outline), many small strokes (text, a traced picture), many
+// separate lines, and a hostile pile of strokes in one corner; and
 // whole conversions from file to file, as laserpic-cli convert does them.
 #include <benchmark/benchmark.h>
 
@@ -22,13 +23,28 @@ void BM_FitDenseCurve(benchmark::State& state) {
   const shapes::Drawing d = shapestest::denseCurve(static_cast<int>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(shapes::fitDrawing(d, shapes::Placement::Fit));
 }
-BENCHMARK(BM_FitDenseCurve)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FitDenseCurve)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_FitManyStrokes(benchmark::State& state) {
   const shapes::Drawing d = shapestest::manyStrokes(static_cast<int>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(shapes::fitDrawing(d, shapes::Placement::Fit));
 }
-BENCHMARK(BM_FitManyStrokes)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FitManyStrokes)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// An SVG of many separate lines, each across the page.
+void BM_FitScatteredLines(benchmark::State& state) {
+  const shapes::Drawing d = shapestest::scatteredLines(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(shapes::fitDrawing(d, shapes::Placement::Fit));
+}
+BENCHMARK(BM_FitScatteredLines)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// Tiny strokes piled into one corner and one stroke far away: nearly every
+// stroke shares one spot once placed, which defeats a search by position.
+void BM_FitCornerCluster(benchmark::State& state) {
+  const shapes::Drawing d = shapestest::cornerCluster(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(shapes::fitDrawing(d, shapes::Placement::Fit));
+}
+BENCHMARK(BM_FitCornerCluster)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_FitTypicalShapes(benchmark::State& state) {
   const shapes::Drawing d = {shapestest::circle({0, 0}, 50, 100), shapestest::square({0, 0}, 10),

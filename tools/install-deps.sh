@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the screenshots need.
+# Installs the Debian packages the build, the tests, the benchmarks and the
+# screenshots need.
 # Does nothing when everything is already there.
 set -euo pipefail
 
@@ -10,6 +11,7 @@ packages=(
   libwmf-dev libemf2svg-dev fonts-dejavu-core fontconfig
   hershey-fonts-data libhersheyfont-dev libpotrace-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  librsvg2-bin adwaita-icon-theme
   xvfb xauth fonts-liberation qt6-translations-l10n
   clang-14 libclang-rt-14-dev
   desktop-file-utils shared-mime-info dpkg-dev file

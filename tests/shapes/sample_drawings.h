@@ -66,4 +66,45 @@ inline shapes::Drawing manyStrokes(int count) {
   return d;
 }
 
+// A k x k grid of circles, each drawn with `points` vertices, a diameter
+// apart: many closed strokes of one size, none touching.
+inline shapes::Drawing circleGrid(int k, double radius = 10, int points = 64) {
+  shapes::Drawing d;
+  for (int row = 0; row < k; ++row)
+    for (int col = 0; col < k; ++col)
+      d.push_back(circle(QPointF(4 * radius * col, 4 * radius * row), radius, points));
+  return d;
+}
+
+// Lines from anywhere to anywhere on a page, as an SVG of many separate
+// lines gives: long strokes that cross each other everywhere.
+// Deterministic: the same count gives the same lines.
+inline shapes::Drawing scatteredLines(int count, double page = 1000) {
+  shapes::Drawing d;
+  unsigned state = 12345;
+  auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return double((state >> 8) & 0xFFFF) / 0xFFFF;
+  };
+  for (int i = 0; i < count; ++i) {
+    const QPointF from(next() * page, next() * page);
+    const QPointF to(next() * page, next() * page);
+    d.push_back(polygon({from, to}, false));
+  }
+  return d;
+}
+
+// A hostile layout: `count` tiny strokes packed into one corner and one
+// stroke far away, so that after placing almost everything shares a spot.
+inline shapes::Drawing cornerCluster(int count) {
+  shapes::Drawing d;
+  const int side = static_cast<int>(std::ceil(std::sqrt(double(count))));
+  for (int i = 0; i < count; ++i) {
+    const QPointF at(0.5 * (i % side), 0.5 * (i / side));
+    d.push_back(polygon({at, at + QPointF(0.2, 0.1)}, false));
+  }
+  d.push_back(polygon({{10000, 10000}, {10100, 10050}}, false));
+  return d;
+}
+
 }  // namespace laserpic::shapestest
