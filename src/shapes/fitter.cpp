@@ -37,8 +37,21 @@ constexpr int kFreePoints = 64;
 // Ends closer than this are one node; a line this close to a stroke's end
 // touches it. Half a field unit is below what the device shows.
 constexpr double kSameSpot = 0.5;
+// An end this close to another stroke touches it: drawn letters often stop a
+// little short of the line they meet, and a unit is still below what the
+// figure's steps show.
+constexpr double kTouching = 1.0;
 // Vertices closer than this along a stroke add nothing the eye could see.
 constexpr double kThinning = 0.1;
+// A straight run gets points once its steps, times this, exceed how far the
+// curves' chords stray: curves first, yet no step grows without bound.
+constexpr double kStepWeight = 0.08;
+// Joins are not the drawing: they get this share of the points their length
+// would, and so show dimmer.
+constexpr double kJoinWeight = 0.25;
+// A leaner way of placing the points must bring the drawing this much
+// closer to be taken over the one with a point on every turn.
+constexpr double kClearlyBetter = 0.85;
 // Turns closer than this along the walk to a point already placed add
 // nothing the eye could see.
 constexpr double kCornerSpacing = 0.75;
@@ -507,6 +520,8 @@ Graph buildGraph(std::vector<Line>& lines, double spacing, double joinSpacing, C
 
   // Ends, and single spots, become nodes.
   std::vector<int> endNodes;
+  std::vector<std::pair<int, int>> lineEnds(static_cast<size_t>(lineCount), {-1, -1});
+  std::vector<std::pair<int, int>> bridges;
   for (int li = 0; li < lineCount; ++li) {
     clock.tick();
     Line& l = lines[size_t(li)];
@@ -515,11 +530,13 @@ Graph buildGraph(std::vector<Line>& lines, double spacing, double joinSpacing, C
     reach(first, li);
     cuts.push_back({li, {0, first}});
     endNodes.push_back(first);
+    lineEnds[size_t(li)].first = first;
     if (l.v.size() > 1) {
       const int last = g.nodes.add(l.v.back());
       reach(last, li);
       cuts.push_back({li, {double(l.v.size() - 1), last}});
       endNodes.push_back(last);
+      lineEnds[size_t(li)].second = last;
     }
   }
 
@@ -544,10 +561,10 @@ Graph buildGraph(std::vector<Line>& lines, double spacing, double joinSpacing, C
           clock.tick();
           const QPointF& a = l.v[size_t(i)];
           const QPointF& b = l.v[size_t((i + 1) % n)];
-          for (long long cy = cellOf(std::min(a.y(), b.y()) - kSameSpot);
-               cy <= cellOf(std::max(a.y(), b.y()) + kSameSpot); ++cy)
-            for (long long cx = cellOf(std::min(a.x(), b.x()) - kSameSpot);
-                 cx <= cellOf(std::max(a.x(), b.x()) + kSameSpot); ++cx)
+          for (long long cy = cellOf(std::min(a.y(), b.y()) - kTouching);
+               cy <= cellOf(std::max(a.y(), b.y()) + kTouching); ++cy)
+            for (long long cx = cellOf(std::min(a.x(), b.x()) - kTouching);
+                 cx <= cellOf(std::max(a.x(), b.x()) + kTouching); ++cx)
               segments.push_back({cellKey(cx, cy), li, i});
         }
       }
@@ -571,11 +588,20 @@ Graph buildGraph(std::vector<Line>& lines, double spacing, double joinSpacing, C
         const QPointF& a = l.v[size_t(i)];
         const QPointF& b = l.v[size_t((i + 1) % n)];
         const double d = segmentDistance(p, a, b, &t);
-        if (d > kSameSpot) continue;
+        if (d > kTouching) continue;
         const QPointF at = a + (b - a) * t;
         if (!l.closed &&
-            (distance(at, l.v.front()) <= 2 * kSameSpot || distance(at, l.v.back()) <= 2 * kSameSpot))
-          continue;  // its own end: already a node
+            (distance(at, l.v.front()) <= 2 * kTouching || distance(at, l.v.back()) <= 2 * kTouching)) {
+          // Near that stroke's end: two ends that stop short of each other
+          // are bridged, as ends that meet are one node.
+          for (const int end : {lineEnds[size_t(li)].first, lineEnds[size_t(li)].second})
+            if (end >= 0 && end != node && distance(g.nodes.at(end), p) <= kTouching) {
+              bridges.push_back({std::min(node, end), std::max(node, end)});
+              reach(end, li);
+              reach(node, li);
+            }
+          continue;
+        }
         touches.push_back({li, d, i + t});
       }
       std::sort(touches.begin(), touches.end());
@@ -660,6 +686,16 @@ Graph buildGraph(std::vector<Line>& lines, double spacing, double joinSpacing, C
     }
   }
 
+  std::sort(bridges.begin(), bridges.end());
+  bridges.erase(std::unique(bridges.begin(), bridges.end()), bridges.end());
+  for (const auto& [a, b] : bridges) {
+    Edge e;
+    e.a = a;
+    e.b = b;
+    e.points = {g.nodes.at(a), g.nodes.at(b)};
+    g.edges.push_back(std::move(e));
+  }
+
   // A node's part, and the degree it has on the source's strokes.
   g.nodePart.assign(size_t(g.nodes.size()), -1);
   g.strokeDegree.assign(size_t(g.nodes.size()), 0);
@@ -682,6 +718,8 @@ Graph buildGraph(std::vector<Line>& lines, double spacing, double joinSpacing, C
 struct WalkPoint {
   QPointF p;
   int loop = -1;
+  bool joinEnd = false;  // a join, drawn between parts, starts or ends here
+  bool join = false;     // the segment that starts here is a join
 };
 
 // The closed walk over the graph: every edge once, the fewest and shortest
@@ -850,8 +888,12 @@ std::vector<WalkPoint> walkGraph(Graph& g, Clock& clock) {
     const Edge& e = g.edges[size_t(copies[size_t(ci)].edge)];
     const bool forward = e.b == to;
     walk.back().loop = e.loop;
+    walk.back().joinEnd = walk.back().joinEnd || e.join;
+    walk.back().join = e.join;
     const size_t n = e.points.size();
-    for (size_t i = 1; i < n; ++i) walk.push_back({forward ? e.points[i] : e.points[n - 1 - i], e.loop});
+    for (size_t i = 1; i < n; ++i)
+      walk.push_back({forward ? e.points[i] : e.points[n - 1 - i], e.loop, false, e.join});
+    walk.back().joinEnd = e.join;
   }
   return walk;
 }
@@ -863,11 +905,16 @@ std::vector<WalkPoint> tidyWalk(const std::vector<WalkPoint>& walk) {
   for (const WalkPoint& w : walk) {
     if (!out.empty() && samePoint(out.back().p, w.p)) {
       out.back().loop = w.loop;
+      out.back().join = w.join;
+      out.back().joinEnd = out.back().joinEnd || w.joinEnd;
       continue;
     }
     out.push_back(w);
   }
-  while (out.size() > 1 && samePoint(out.back().p, out.front().p)) out.pop_back();
+  while (out.size() > 1 && samePoint(out.back().p, out.front().p)) {
+    out.front().joinEnd = out.front().joinEnd || out.back().joinEnd;
+    out.pop_back();
+  }
   return out;
 }
 
@@ -875,21 +922,28 @@ std::vector<WalkPoint> tidyWalk(const std::vector<WalkPoint>& walk) {
 // sharpest turns first (where the walk turns back, 180 degrees), spread over
 // the whole drawing, at most kMostFixed of them; then enough on every closed
 // outline that it keeps at least kLoopPoints, the longest outlines first.
+// Which turns get a point of their own: all of them (the joins then show as
+// single lines), the drawing's own only, or none, leaving every point to
+// follow the curves.
+enum class Anchoring { Turns, DrawingTurns, None };
+
 std::vector<int> chooseAnchors(const std::vector<WalkPoint>& walk, const std::vector<double>& at,
-                               double total) {
+                               double total, const std::set<int>& anchorLoops, Anchoring anchoring) {
   const int m = static_cast<int>(walk.size());
   if (m < 3) return {};
   struct Candidate {
     int bucket;
     int index;
   };
-  std::vector<Candidate> candidates;
+  // Turns of the source first, then those where joins leave and meet it.
+  std::vector<Candidate> candidates, joinTurns;
   for (int i = 0; i < m; ++i) {
     const double turn =
         turnDegrees(walk[size_t((i + m - 1) % m)].p, walk[size_t(i)].p, walk[size_t((i + 1) % m)].p);
     // Turns alike in sharpness are alike in need; within a bucket the order
     // below spreads them along the walk.
-    if (turn > kCornerDegrees) candidates.push_back({static_cast<int>(turn / 10), i});
+    if (turn > kCornerDegrees)
+      (walk[size_t(i)].joinEnd ? joinTurns : candidates).push_back({static_cast<int>(turn / 10), i});
   }
   // Within a bucket, the bit-reversed rank: first, middle, quarters, ...
   std::stable_sort(candidates.begin(), candidates.end(),
@@ -935,23 +989,47 @@ std::vector<int> chooseAnchors(const std::vector<WalkPoint>& walk, const std::ve
   // Every outline's minimum comes first; the turns get what is left, and
   // some points always stay free to follow the curves. With more outlines
   // than that allows, points go by length alone, which starves none.
-  const int loopNeed = kLoopPoints * static_cast<int>(loopOrder.size());
+  const int loopNeed = kLoopPoints * static_cast<int>(anchorLoops.size());
   const bool loopsFit = loopNeed <= kPoints - kFreePoints;
   const int turnBudget = std::clamp(kPoints - kFreePoints - (loopsFit ? loopNeed : kPoints), 0, kMostFixed);
 
   std::vector<char> isAnchor(static_cast<size_t>(m), 0);
   std::vector<int> anchors;
-  for (const Candidate& c : candidates) {
-    if (static_cast<int>(anchors.size()) >= turnBudget) break;
-    if (crowded(at[size_t(c.index)])) continue;
-    taken.insert(at[size_t(c.index)]);
-    anchors.push_back(c.index);
-    isAnchor[size_t(c.index)] = 1;
+  auto take = [&](const std::vector<Candidate>& list) {
+    for (const Candidate& c : list) {
+      if (static_cast<int>(anchors.size()) >= turnBudget) break;
+      if (crowded(at[size_t(c.index)])) continue;
+      taken.insert(at[size_t(c.index)]);
+      anchors.push_back(c.index);
+      isAnchor[size_t(c.index)] = 1;
+    }
+  };
+  if (anchoring != Anchoring::None) take(candidates);
+  // A join drawn out and back along one line needs both its ends, twice:
+  // worth it only when every join can have them. Otherwise the points serve
+  // the drawing itself, and the joins cut across.
+  if (anchoring != Anchoring::Turns) {
+  } else if (static_cast<int>(anchors.size() + joinTurns.size()) <= turnBudget) {
+    take(joinTurns);
+  } else {
+    // Too many: each join end once, where the walk first passes it.
+    std::set<std::pair<long long, long long>> seen;
+    std::vector<Candidate> once;
+    std::vector<Candidate> inOrder = joinTurns;
+    std::sort(inOrder.begin(), inOrder.end(),
+              [](const Candidate& a, const Candidate& b) { return a.index < b.index; });
+    for (const Candidate& c : inOrder)
+      if (seen.insert({std::llround(walk[size_t(c.index)].p.x() * 4),
+                       std::llround(walk[size_t(c.index)].p.y() * 4)})
+              .second)
+        once.push_back(c);
+    if (static_cast<int>(anchors.size() + once.size()) <= turnBudget) take(once);
   }
 
   auto segmentLength = [&](int i) { return (i + 1 < m ? at[size_t(i) + 1] : total) - at[size_t(i)]; };
   std::vector<std::pair<double, int>> byLength;
   for (int loop : loopOrder) {
+    if (!anchorLoops.count(loop)) continue;
     double length = 0;
     for (int i : loopSegments[loop]) length += segmentLength(i);
     byLength.push_back({-length, loop});
@@ -1014,51 +1092,197 @@ std::vector<QPointF> sampleAt(const std::vector<WalkPoint>& walk, const std::vec
 
 std::uint8_t toField(double v) { return static_cast<std::uint8_t>(std::clamp<long>(std::lround(v), 0, 255)); }
 
+// The largest distance from the drawing (the walk without its joins) to the
+// closed line through the points, measured every half unit along it. The
+// points' segments sit in a grid, so each look-up searches only nearby.
+double strayOf(const std::vector<WalkPoint>& walk, const std::vector<QPointF>& figure) {
+  const int n = static_cast<int>(figure.size());
+  double x0 = figure[0].x(), y0 = figure[0].y(), x1 = x0, y1 = y0;
+  for (const QPointF& p : figure) {
+    x0 = std::min(x0, p.x()), y0 = std::min(y0, p.y()), x1 = std::max(x1, p.x()), y1 = std::max(y1, p.y());
+  }
+  constexpr int kCells = 32;
+  const double cell = std::max({x1 - x0, y1 - y0, 1.0}) / kCells;
+  std::vector<std::vector<int>> cells(kCells * kCells);
+  auto cellIndex = [&](double v, double origin) {
+    return std::clamp(static_cast<int>((v - origin) / cell), 0, kCells - 1);
+  };
+  // Each segment goes into the cells it passes, a piece at a time, so that
+  // a long diagonal fills a line of cells rather than a square.
+  for (int i = 0; i < n; ++i) {
+    const QPointF& a = figure[size_t(i)];
+    const QPointF& b = figure[size_t((i + 1) % n)];
+    const int pieces = std::max(1, static_cast<int>(std::ceil(distance(a, b) / cell)));
+    for (int k = 0; k < pieces; ++k) {
+      const QPointF from = a + (b - a) * (double(k) / pieces), to = a + (b - a) * (double(k + 1) / pieces);
+      for (int cy = cellIndex(std::min(from.y(), to.y()), y0);
+           cy <= cellIndex(std::max(from.y(), to.y()), y0); ++cy)
+        for (int cx = cellIndex(std::min(from.x(), to.x()), x0);
+             cx <= cellIndex(std::max(from.x(), to.x()), x0); ++cx) {
+          std::vector<int>& list = cells[size_t(cy) * kCells + size_t(cx)];
+          if (list.empty() || list.back() != i) list.push_back(i);
+        }
+    }
+  }
+  auto nearest = [&](const QPointF& p) {
+    const int cx = cellIndex(p.x(), x0), cy = cellIndex(p.y(), y0);
+    double best = std::numeric_limits<double>::infinity();
+    for (int r = 0; r < kCells; ++r) {
+      if ((r - 1) * cell >= best) break;
+      for (int y = cy - r; y <= cy + r; ++y) {
+        if (y < 0 || y >= kCells) continue;
+        const int step = (y == cy - r || y == cy + r || r == 0) ? 1 : 2 * r;
+        for (int x = cx - r; x <= cx + r; x += step) {
+          if (x < 0 || x >= kCells) continue;
+          for (int i : cells[size_t(y) * kCells + size_t(x)])
+            best =
+                std::min(best, segmentDistance(p, figure[size_t(i)], figure[size_t((i + 1) % n)], nullptr));
+        }
+      }
+    }
+    return best;
+  };
+  const int m = static_cast<int>(walk.size());
+  double length = 0;
+  for (int i = 0; i < m; ++i)
+    if (!walk[size_t(i)].join) length += distance(walk[size_t(i)].p, walk[size_t((i + 1) % m)].p);
+  // Bounded work however long the walk.
+  const double spacing = std::max(0.5, length / 5000);
+  double worst = 0;
+  for (int i = 0; i < m; ++i) {
+    if (walk[size_t(i)].join) continue;
+    const QPointF& a = walk[size_t(i)].p;
+    const QPointF& b = walk[size_t((i + 1) % m)].p;
+    const int steps = std::max(1, static_cast<int>(distance(a, b) / spacing));
+    for (int k = 0; k < steps; ++k) worst = std::max(worst, nearest(a + (b - a) * (double(k) / steps)));
+  }
+  return worst;
+}
+
 // Spreads the figure's points along the walk: anchors exactly where they are,
 // the rest so that the longest step between anchors is as short as it can be.
 // A point that would land on a spot already taken moves half a step on, so
 // that a line walked twice shows twice as many points.
 std::vector<QPointF> spread(const std::vector<WalkPoint>& walk, double* walkLength) {
   const int m = static_cast<int>(walk.size());
+  // Positions along the walk, joins counted at kJoinWeight of their length:
+  // every step below is taken in these, so joins get fewer points.
   std::vector<double> at(static_cast<size_t>(m), 0.0);
-  for (int i = 1; i < m; ++i)
-    at[size_t(i)] = at[size_t(i) - 1] + distance(walk[size_t(i) - 1].p, walk[size_t(i)].p);
-  const double total = at[size_t(m) - 1] + distance(walk[size_t(m) - 1].p, walk[0].p);
-  *walkLength = total;
+  double realLength = 0;
+  for (int i = 0; i < m; ++i) {
+    const double step = distance(walk[size_t(i)].p, walk[size_t((i + 1) % m)].p);
+    realLength += step;
+    if (i + 1 < m) at[size_t(i) + 1] = at[size_t(i)] + step * (walk[size_t(i)].join ? kJoinWeight : 1.0);
+  }
+  const double total = at[size_t(m) - 1] + distance(walk[size_t(m) - 1].p, walk[0].p) *
+                                               (walk[size_t(m) - 1].join ? kJoinWeight : 1.0);
+  *walkLength = realLength;
   if (total <= 0) return std::vector<QPointF>(kPoints, walk[0].p);
 
-  std::vector<int> anchors = chooseAnchors(walk, at, total);
-  if (anchors.empty()) anchors.push_back(0);
-  const int k = static_cast<int>(anchors.size());
-  std::vector<double> length(static_cast<size_t>(k));
-  for (int j = 0; j < k; ++j) {
-    const double from = at[size_t(anchors[size_t(j)])];
-    const double to = j + 1 < k ? at[size_t(anchors[size_t(j) + 1])] : total + at[size_t(anchors[0])];
-    length[size_t(j)] = to - from;
-  }
-  std::vector<int> inner(static_cast<size_t>(k), 0);
-  using Gap = std::pair<double, int>;  // step length, gap; ties go to the earlier gap
-  auto worse = [](const Gap& a, const Gap& b) {
-    return a.first != b.first ? a.first < b.first : a.second > b.second;
+  struct Allocation {
+    std::vector<double> positions;
+    std::vector<char> fixed;
   };
-  std::priority_queue<Gap, std::vector<Gap>, decltype(worse)> gaps(worse);
-  for (int j = 0; j < k; ++j) gaps.push({length[size_t(j)], j});
-  for (int left = kPoints - k; left > 0; --left) {
-    const int j = gaps.top().second;
-    gaps.pop();
-    ++inner[size_t(j)];
-    gaps.push({length[size_t(j)] / (inner[size_t(j)] + 1), j});
-  }
-  std::vector<double> positions;
-  std::vector<char> fixed;
-  positions.reserve(kPoints);
-  for (int j = 0; j < k; ++j) {
-    const double from = at[size_t(anchors[size_t(j)])];
-    for (int i = 0; i <= inner[size_t(j)]; ++i) {
-      positions.push_back(from + length[size_t(j)] * i / (inner[size_t(j)] + 1));
-      fixed.push_back(i == 0);
+  // The anchors where they are, and the other points into the gaps between
+  // them, each next point where it is needed most.
+  auto allocate = [&](std::vector<int> anchors) {
+    if (anchors.empty()) anchors.push_back(0);
+    const int k = static_cast<int>(anchors.size());
+    std::vector<double> length(static_cast<size_t>(k));
+    for (int j = 0; j < k; ++j) {
+      const double from = at[size_t(anchors[size_t(j)])];
+      const double to = j + 1 < k ? at[size_t(anchors[size_t(j) + 1])] : total + at[size_t(anchors[0])];
+      length[size_t(j)] = to - from;
+    }
+    // How far a gap's chords stray from the walk: its step times its turning
+    // per step; a straight gap needs points only to keep its steps from
+    // growing far beyond the curves' (kStepWeight).
+    std::vector<double> turning(static_cast<size_t>(k), 0.0);
+    for (int i = anchors[0] + 1, j = 0; i < anchors[0] + m; ++i) {
+      const int v = i % m;
+      if (j + 1 < k && v == anchors[size_t(j) + 1]) {
+        ++j;
+        continue;
+      }
+      turning[size_t(j)] +=
+          turnDegrees(walk[size_t((v + m - 1) % m)].p, walk[size_t(v)].p, walk[size_t((v + 1) % m)].p) *
+          M_PI / 180.0;
+    }
+    auto need = [&](int j, int points) {
+      const double step = length[size_t(j)] / (points + 1);
+      const double stray = step * std::min(turning[size_t(j)] / (points + 1), 2.0) / 6.0;
+      return std::max(stray, step * kStepWeight);
+    };
+    std::vector<int> inner(static_cast<size_t>(k), 0);
+    using Gap = std::pair<double, int>;  // need, gap; ties go to the earlier gap
+    auto worse = [](const Gap& a, const Gap& b) {
+      return a.first != b.first ? a.first < b.first : a.second > b.second;
+    };
+    std::priority_queue<Gap, std::vector<Gap>, decltype(worse)> gaps(worse);
+    for (int j = 0; j < k; ++j) gaps.push({need(j, 0), j});
+    for (int left = kPoints - k; left > 0; --left) {
+      const int j = gaps.top().second;
+      gaps.pop();
+      ++inner[size_t(j)];
+      gaps.push({need(j, inner[size_t(j)]), j});
+    }
+    Allocation a;
+    a.positions.reserve(kPoints);
+    for (int j = 0; j < k; ++j) {
+      const double from = at[size_t(anchors[size_t(j)])];
+      for (int i = 0; i <= inner[size_t(j)]; ++i) {
+        a.positions.push_back(from + length[size_t(j)] * i / (inner[size_t(j)] + 1));
+        a.fixed.push_back(i == 0);
+      }
+    }
+    return a;
+  };
+  // The walk segment a position lies on.
+  auto segmentAt = [&](double s) {
+    s = std::fmod(s, total);
+    if (s < 0) s += total;
+    return std::max(0, static_cast<int>(std::upper_bound(at.begin(), at.end(), s) - at.begin()) - 1);
+  };
+
+  // Outlines that come out with fewer than kLoopPoints spots get that many
+  // spread evenly over them, and the rest is spread again.
+  std::set<int> loops;
+  for (int i = 0; i < m; ++i)
+    if (walk[size_t(i)].loop >= 0) loops.insert(walk[size_t(i)].loop);
+  auto allocateWith = [&](Anchoring anchoring) {
+    Allocation allocation = allocate(chooseAnchors(walk, at, total, {}, anchoring));
+    std::unordered_map<int, std::set<std::pair<long long, long long>>> spotsOnLoop;
+    const std::vector<QPointF> first = sampleAt(walk, at, total, allocation.positions);
+    for (size_t i = 0; i < first.size(); ++i) {
+      const int loop = walk[size_t(segmentAt(allocation.positions[i]))].loop;
+      if (loop >= 0) spotsOnLoop[loop].insert({std::llround(first[i].x()), std::llround(first[i].y())});
+    }
+    std::set<int> starved;
+    for (int loop : loops)
+      if (static_cast<int>(spotsOnLoop[loop].size()) < kLoopPoints) starved.insert(loop);
+    if (!starved.empty()) allocation = allocate(chooseAnchors(walk, at, total, starved, anchoring));
+    return allocation;
+  };
+  // Points on every turn draw the joins as single lines and keep corners
+  // sharp; when points are short, that can cost the drawing itself, so the
+  // leaner ways are tried too and taken when they follow it clearly better.
+  Allocation allocation = allocateWith(Anchoring::Turns);
+  // A drawing far too long for its points is rough whichever way.
+  const bool compare = realLength / kPoints <= 2 * kComfortableStep;
+  double best = -1;
+  for (Anchoring other : {Anchoring::DrawingTurns, Anchoring::None}) {
+    if (!compare) break;
+    Allocation candidate = allocateWith(other);
+    if (candidate.fixed == allocation.fixed && candidate.positions == allocation.positions) continue;
+    if (best < 0) best = strayOf(walk, sampleAt(walk, at, total, allocation.positions));
+    const double stray = strayOf(walk, sampleAt(walk, at, total, candidate.positions));
+    if (stray < best * kClearlyBetter) {
+      best = stray;
+      allocation = std::move(candidate);
     }
   }
+  const std::vector<double>& positions = allocation.positions;
+  const std::vector<char>& fixed = allocation.fixed;
   const int n = static_cast<int>(positions.size());
   auto sampleAll = [&](const std::vector<double>& where) {
     // Positions past the end wrap to the start; sample them in order.
@@ -1080,10 +1304,8 @@ std::vector<QPointF> spread(const std::vector<WalkPoint>& walk, double* walkLeng
   };
   std::vector<QPointF> out = sampleAll(positions);
   // Anchor points lie exactly on their walk point, whatever the arithmetic.
-  for (int j = 0, index = 0; j < k; ++j) {
-    out[size_t(index)] = walk[size_t(anchors[size_t(j)])].p;
-    index += inner[size_t(j)] + 1;
-  }
+  for (int i = 0; i < n; ++i)
+    if (fixed[size_t(i)]) out[size_t(i)] = walk[size_t(segmentAt(positions[size_t(i)]))].p;
 
   // Spots taken twice: the later point moves half a step along the walk.
   std::set<std::pair<int, int>> spots;

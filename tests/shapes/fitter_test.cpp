@@ -8,6 +8,7 @@
 
 #include "shapes/fitter.h"
 #include "shapes/sample_drawings.h"
+#include "shapes/text.h"
 
 using namespace laserpic;
 using namespace laserpic::shapestest;
@@ -91,7 +92,31 @@ TEST(Fitter, QualityOfTypicalDrawings) {
     EXPECT_LE(directedDistance(figure, r.walk), 1.5);
     EXPECT_LE(directedDistance(r.walk, figure), 1.5);
 
-    EXPECT_LE(r.longestStep, 2 * r.meanStep);
+    // Steps along the drawing itself are even; joins get fewer points.
+    {
+      const Drawing placed = placedLikeAFit(c.drawing);
+      auto onDrawing = [&](const QPointF& p) {
+        for (const auto& s : placed) {
+          Polyline outline = s.points;
+          if (s.closed) outline.push_back(s.points.front());
+          for (size_t i = 0; i + 1 < outline.size(); ++i)
+            if (distanceToSegment(p, outline[i], outline[i + 1]) <= 0.75) return true;
+        }
+        return false;
+      };
+      double longest = 0, sum = 0;
+      int count = 0;
+      for (size_t i = 0; i < figure.size(); ++i) {
+        const QPointF a = figure[i], b = figure[(i + 1) % figure.size()];
+        if (!onDrawing(a) || !onDrawing(b) || !onDrawing((a + b) / 2)) continue;
+        const double step = QLineF(a, b).length();
+        longest = std::max(longest, step);
+        sum += step;
+        ++count;
+      }
+      ASSERT_GT(count, 0);
+      EXPECT_LE(longest, 2 * sum / count + 1);
+    }
 
     // The longer side spans 2..253.
     const auto [xMin, xMax] = std::minmax_element(r.x.begin(), r.x.end());
@@ -208,6 +233,173 @@ TEST(Fitter, LongScribbleStaysBounded) {
   const shapes::FitResult r = shapes::fitDrawing({scribble}, Placement::Keep);
   ASSERT_TRUE(r.ok);
   EXPECT_LT(r.walk.size(), 500000u);
+}
+
+}  // namespace
+
+namespace {
+
+int distinctSpots(const shapes::FitResult& r) {
+  std::set<std::pair<int, int>> spots;
+  for (int i = 0; i < model::kPointCount; ++i) spots.insert({r.x[i], r.y[i]});
+  return static_cast<int>(spots.size());
+}
+
+// Figure points within reach of a polyline (closed or not).
+int pointsNear(const shapes::FitResult& r, const shapes::Stroke& s, double reach) {
+  Polyline outline = s.points;
+  if (s.closed) outline.push_back(s.points.front());
+  std::set<std::pair<int, int>> near;
+  for (int i = 0; i < model::kPointCount; ++i)
+    for (size_t k = 0; k + 1 < outline.size(); ++k)
+      if (distanceToSegment(QPointF(r.x[i], r.y[i]), outline[k], outline[k + 1]) <= reach) {
+        near.insert({r.x[i], r.y[i]});
+        break;
+      }
+  return static_cast<int>(near.size());
+}
+
+// How much of the walk is spent, for drawings whose best walk is known.
+TEST(Fitter, WalksEveryStrokeWithLittleRetracing) {
+  const double side = 100;
+  const struct {
+    const char* name;
+    Drawing drawing;
+    double walk;
+  } cases[] = {
+      // Ends within half a unit are one node: a square of four strokes is
+      // walked once round.
+      {"square of four strokes",
+       {polygon({{0, 0}, {side, 0.3}}, false), polygon({{side, 0}, {side, side}}, false),
+        polygon({{side + 0.2, side}, {0, side}}, false), polygon({{0, side - 0.4}, {0, 0.2}}, false)},
+       4 * side},
+      // Open ends of different parts are linked by one line each: two
+      // parallel lines become a loop, not two lines walked out and back.
+      {"two parallel lines",
+       {polygon({{0, 0}, {side, 0}}, false), polygon({{0, 20}, {side, 20}}, false)},
+       2 * side + 2 * 20},
+      // A line drawn twice, a fraction of a unit apart, is drawn once.
+      {"line drawn twice",
+       {polygon({{0, 0}, {side, 0}}, false), polygon({{0, 0.3}, {side, 0.3}}, false)},
+       2 * side},
+      // An end touching the middle of another stroke meets it there: an L
+      // of two strokes whose foot starts a little off the stem.
+      {"foot touching the stem",
+       {polygon({{0, 0}, {0, side}}, false), polygon({{0.6, side}, {side / 2, side}}, false)},
+       2 * (side + side / 2)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const shapes::FitResult r = shapes::fitDrawing(c.drawing, Placement::Keep);
+    ASSERT_TRUE(r.ok);
+    EXPECT_NEAR(r.walkLength, c.walk, 2.5);
+  }
+}
+
+// A single-stroke word needs a shorter path than the same word in an
+// outline font, though each of its open strokes would otherwise be walked
+// out and back.
+TEST(Fitter, SingleStrokeTextIsShorterThanItsOutline) {
+  const shapes::TextDrawing single =
+      shapes::textDrawing(QStringLiteral("LASER"), QStringLiteral("hershey:rowmans"));
+  const shapes::TextDrawing outline =
+      shapes::textDrawing(QStringLiteral("LASER"), QStringLiteral("DejaVu Sans"));
+  ASSERT_TRUE(single.ok && outline.ok);
+  const shapes::FitResult a = shapes::fitDrawing(single.drawing, Placement::Fit);
+  const shapes::FitResult b = shapes::fitDrawing(outline.drawing, Placement::Fit);
+  ASSERT_TRUE(a.ok && b.ok);
+  // Per unit of letter height, both fitted across the field.
+  auto heightOf = [](const shapes::TextDrawing& t) {
+    double x0 = 1e18, x1 = -1e18, y0 = 1e18, y1 = -1e18;
+    for (const auto& s : t.drawing)
+      for (const QPointF& p : s.points)
+        x0 = std::min(x0, p.x()), x1 = std::max(x1, p.x()), y0 = std::min(y0, p.y()),
+        y1 = std::max(y1, p.y());
+    return t.capHeight * 251 / std::max(x1 - x0, y1 - y0);
+  };
+  EXPECT_LE(a.walkLength / heightOf(single), 0.9 * b.walkLength / heightOf(outline));
+}
+
+TEST(Fitter, PointsAreBudgeted) {
+  // Many closed outlines along a long line: each keeps at least four spots.
+  {
+    Drawing d{polygon({{0, 0}, {1000, 0}}, false)};
+    for (int i = 0; i < 40; ++i) d.push_back(circle(QPointF(25.0 * i, 30), 10, 24));
+    const shapes::FitResult r = shapes::fitDrawing(d, Placement::Fit);
+    ASSERT_TRUE(r.ok);
+    const Drawing placed = placedLikeAFit(d);
+    for (size_t i = 1; i < placed.size(); ++i) EXPECT_GE(pointsNear(r, placed[i], 0.75), 4) << "circle " << i;
+  }
+  // A zigzag of 300 sharp corners, more than the points kept for turns: the
+  // corners that get points are spread over the whole drawing.
+  {
+    shapes::Stroke zigzag;
+    for (int i = 0; i <= 300; ++i) zigzag.points.push_back(QPointF(i * 0.8, i % 2 == 0 ? 100 : 102));
+    const shapes::FitResult r = shapes::fitDrawing({zigzag}, Placement::Keep);
+    ASSERT_TRUE(r.ok);
+    int hits[2] = {0, 0};
+    for (const QPointF& corner : zigzag.points) {
+      bool hit = false;
+      for (int i = 0; i < model::kPointCount && !hit; ++i)
+        hit = QLineF(QPointF(r.x[i], r.y[i]), corner).length() <= 0.75;
+      hits[corner.x() < 120] += hit;
+    }
+    EXPECT_GT(hits[0], 20);
+    EXPECT_GT(hits[1], 20);
+  }
+  // A line walked out and back: the way back takes other spots than the
+  // way out, so the figure shows the line twice as finely.
+  {
+    const shapes::FitResult r = shapes::fitDrawing({polygon({{0, 100}, {251, 100}}, false)}, Placement::Keep);
+    ASSERT_TRUE(r.ok);
+    EXPECT_GE(distinctSpots(r), 240);
+  }
+}
+
+TEST(Fitter, TooLongDrawingsLoseSpecksAndWarn) {
+  // Specks far apart cost joins that the big circle's points pay for: they
+  // go, and the circle comes out as if alone.
+  {
+    Drawing d{circle(QPointF(500, 500), 400, 200)};
+    for (int i = 0; i < 200; ++i)
+      d.push_back(circle(QPointF(100 + 40 * (i % 20), 100 + 80 * (i / 20)), 1.5, 8));
+    const shapes::FitResult r = shapes::fitDrawing(d, Placement::Fit);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.droppedStrokes, 200);
+    EXPECT_TRUE(r.warning.isEmpty()) << r.warning.toStdString();
+    const Drawing placed = placedLikeAFit(d);
+    EXPECT_LE(directedDistance(placed[0].points, figureOf(r)), 1.5);
+  }
+  // Nothing small enough to leave out: the figure comes, with a warning.
+  {
+    const shapes::FitResult r = shapes::fitDrawing(circleGrid(12), Placement::Fit);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.droppedStrokes, 0);
+    EXPECT_TRUE(r.warning.contains(QStringLiteral("слишком сложен для 256 точек")))
+        << r.warning.toStdString();
+    EXPECT_GT(r.walkLength / model::kPointCount, shapes::kComfortableStep);
+  }
+  // A drawing made only of specks keeps them all.
+  {
+    const shapes::FitResult r = shapes::fitDrawing(manyStrokes(500), Placement::Keep);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.droppedStrokes, 0);
+  }
+}
+
+// Hostile layouts: a pile of strokes in one corner with one far away is
+// fitted, and a drawing past the time bound fails with a message rather
+// than hanging the program.
+TEST(Fitter, HostileDrawingsAreBounded) {
+  const shapes::FitResult pile = shapes::fitDrawing(cornerCluster(20000), Placement::Fit);
+  ASSERT_TRUE(pile.ok);
+  EXPECT_GE(*std::max_element(pile.x.begin(), pile.x.end()), 250);
+
+  shapes::FitOptions hurried;
+  hurried.timeLimitMs = 1;
+  const shapes::FitResult late = shapes::fitDrawing(scatteredLines(20000), Placement::Fit, hurried);
+  EXPECT_FALSE(late.ok);
+  EXPECT_TRUE(late.error.contains(QStringLiteral("слишком сложный"))) << late.error.toStdString();
 }
 
 }  // namespace
