@@ -43,9 +43,9 @@ constexpr double kSameSpot = 0.5;
 constexpr double kTouching = 1.0;
 // Vertices closer than this along a stroke add nothing the eye could see.
 constexpr double kThinning = 0.1;
-// A straight run gets points once its steps, times this, exceed how far the
-// curves' chords stray: curves first, yet no step grows without bound.
-constexpr double kStepWeight = 0.08;
+// A radian of turning counts as this many units of length when the points
+// are spread, so curves get shorter steps than straight runs.
+constexpr double kTurnEffort = 4.0;
 // Joins are not the drawing: they get this share of the points their length
 // would, and so show dimmer.
 constexpr double kJoinWeight = 0.25;
@@ -1166,70 +1166,79 @@ double strayOf(const std::vector<WalkPoint>& walk, const std::vector<QPointF>& f
 std::vector<QPointF> spread(const std::vector<WalkPoint>& walk, double* walkLength) {
   const int m = static_cast<int>(walk.size());
   // Positions along the walk, joins counted at kJoinWeight of their length:
-  // every step below is taken in these, so joins get fewer points.
+  // anchors are chosen in these.
   std::vector<double> at(static_cast<size_t>(m), 0.0);
+  std::vector<double> segment(static_cast<size_t>(m), 0.0);  // weighted length of the segment from i
   double realLength = 0;
   for (int i = 0; i < m; ++i) {
     const double step = distance(walk[size_t(i)].p, walk[size_t((i + 1) % m)].p);
     realLength += step;
-    if (i + 1 < m) at[size_t(i) + 1] = at[size_t(i)] + step * (walk[size_t(i)].join ? kJoinWeight : 1.0);
+    segment[size_t(i)] = step * (walk[size_t(i)].join ? kJoinWeight : 1.0);
+    if (i + 1 < m) at[size_t(i) + 1] = at[size_t(i)] + segment[size_t(i)];
   }
-  const double total = at[size_t(m) - 1] + distance(walk[size_t(m) - 1].p, walk[0].p) *
-                                               (walk[size_t(m) - 1].join ? kJoinWeight : 1.0);
+  const double total = at[size_t(m) - 1] + segment[size_t(m) - 1];
   *walkLength = realLength;
   if (total <= 0) return std::vector<QPointF>(kPoints, walk[0].p);
+  // The turn at every vertex, in radians.
+  std::vector<double> turn(static_cast<size_t>(m), 0.0);
+  if (m >= 3)
+    for (int i = 0; i < m; ++i)
+      turn[size_t(i)] =
+          turnDegrees(walk[size_t((i + m - 1) % m)].p, walk[size_t(i)].p, walk[size_t((i + 1) % m)].p) *
+          M_PI / 180.0;
 
+  // Points are spread evenly in effort: a segment's weighted length plus
+  // kTurnEffort for every radian the walk turns at its ends (anchored turns
+  // aside, their point is exact), so curves and unanchored corners get
+  // shorter steps than straight runs.
   struct Allocation {
-    std::vector<double> positions;
+    std::vector<double> effort;  // at each vertex
+    double total = 0;
+    std::vector<double> positions;  // in effort
     std::vector<char> fixed;
   };
-  // The anchors where they are, and the other points into the gaps between
-  // them, each next point where it is needed most.
   auto allocate = [&](std::vector<int> anchors) {
     if (anchors.empty()) anchors.push_back(0);
+    std::vector<char> anchored(static_cast<size_t>(m), 0);
+    for (int v : anchors) anchored[size_t(v)] = 1;
+    Allocation a;
+    a.effort.assign(static_cast<size_t>(m), 0.0);
+    for (int i = 0; i < m; ++i) {
+      const int next = (i + 1) % m;
+      const double bend =
+          ((anchored[size_t(i)] ? 0 : turn[size_t(i)]) + (anchored[size_t(next)] ? 0 : turn[size_t(next)])) /
+          2 * kTurnEffort;
+      const double e = segment[size_t(i)] + (walk[size_t(i)].join ? 0 : bend);
+      if (i + 1 < m)
+        a.effort[size_t(i) + 1] = a.effort[size_t(i)] + e;
+      else
+        a.total = a.effort[size_t(i)] + e;
+    }
     const int k = static_cast<int>(anchors.size());
     std::vector<double> length(static_cast<size_t>(k));
     for (int j = 0; j < k; ++j) {
-      const double from = at[size_t(anchors[size_t(j)])];
-      const double to = j + 1 < k ? at[size_t(anchors[size_t(j) + 1])] : total + at[size_t(anchors[0])];
+      const double from = a.effort[size_t(anchors[size_t(j)])];
+      const double to =
+          j + 1 < k ? a.effort[size_t(anchors[size_t(j) + 1])] : a.total + a.effort[size_t(anchors[0])];
       length[size_t(j)] = to - from;
     }
-    // How far a gap's chords stray from the walk: its step times its turning
-    // per step; a straight gap needs points only to keep its steps from
-    // growing far beyond the curves' (kStepWeight).
-    std::vector<double> turning(static_cast<size_t>(k), 0.0);
-    for (int i = anchors[0] + 1, j = 0; i < anchors[0] + m; ++i) {
-      const int v = i % m;
-      if (j + 1 < k && v == anchors[size_t(j) + 1]) {
-        ++j;
-        continue;
-      }
-      turning[size_t(j)] +=
-          turnDegrees(walk[size_t((v + m - 1) % m)].p, walk[size_t(v)].p, walk[size_t((v + 1) % m)].p) *
-          M_PI / 180.0;
-    }
-    auto need = [&](int j, int points) {
-      const double step = length[size_t(j)] / (points + 1);
-      const double stray = step * std::min(turning[size_t(j)] / (points + 1), 2.0) / 6.0;
-      return std::max(stray, step * kStepWeight);
-    };
+    // Each next point into the gap whose steps are longest.
     std::vector<int> inner(static_cast<size_t>(k), 0);
-    using Gap = std::pair<double, int>;  // need, gap; ties go to the earlier gap
-    auto worse = [](const Gap& a, const Gap& b) {
-      return a.first != b.first ? a.first < b.first : a.second > b.second;
+    using Gap = std::pair<double, int>;  // step, gap; ties go to the earlier gap
+    auto worse = [](const Gap& x, const Gap& y) {
+      return x.first != y.first ? x.first < y.first : x.second > y.second;
     };
     std::priority_queue<Gap, std::vector<Gap>, decltype(worse)> gaps(worse);
-    for (int j = 0; j < k; ++j) gaps.push({need(j, 0), j});
+    for (int j = 0; j < k; ++j) gaps.push({length[size_t(j)], j});
     for (int left = kPoints - k; left > 0; --left) {
       const int j = gaps.top().second;
       gaps.pop();
       ++inner[size_t(j)];
-      gaps.push({need(j, inner[size_t(j)]), j});
+      gaps.push({length[size_t(j)] / (inner[size_t(j)] + 1), j});
     }
-    Allocation a;
     a.positions.reserve(kPoints);
     for (int j = 0; j < k; ++j) {
-      const double from = at[size_t(anchors[size_t(j)])];
+      const double from = a.effort[size_t(anchors[size_t(j)])];
       for (int i = 0; i <= inner[size_t(j)]; ++i) {
         a.positions.push_back(from + length[size_t(j)] * i / (inner[size_t(j)] + 1));
         a.fixed.push_back(i == 0);
@@ -1238,10 +1247,35 @@ std::vector<QPointF> spread(const std::vector<WalkPoint>& walk, double* walkLeng
     return a;
   };
   // The walk segment a position lies on.
-  auto segmentAt = [&](double s) {
-    s = std::fmod(s, total);
-    if (s < 0) s += total;
-    return std::max(0, static_cast<int>(std::upper_bound(at.begin(), at.end(), s) - at.begin()) - 1);
+  auto segmentAt = [](const Allocation& a, double s) {
+    s = std::fmod(s, a.total);
+    if (s < 0) s += a.total;
+    return std::max(
+        0, static_cast<int>(std::upper_bound(a.effort.begin(), a.effort.end(), s) - a.effort.begin()) - 1);
+  };
+  auto sampleAll = [&](const Allocation& a, const std::vector<double>& where) {
+    // Positions past the end wrap to the start; sample them in order.
+    const int n = static_cast<int>(where.size());
+    std::vector<std::pair<double, int>> byPosition;
+    byPosition.reserve(where.size());
+    for (int i = 0; i < n; ++i) {
+      double s = std::fmod(where[size_t(i)], a.total);
+      if (s < 0) s += a.total;
+      byPosition.push_back({s, i});
+    }
+    std::stable_sort(byPosition.begin(), byPosition.end());
+    std::vector<double> sorted;
+    sorted.reserve(size_t(n));
+    for (const auto& o : byPosition) sorted.push_back(o.first);
+    const std::vector<QPointF> sampled = sampleAt(walk, a.effort, a.total, sorted);
+    std::vector<QPointF> out(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) out[size_t(byPosition[size_t(i)].second)] = sampled[size_t(i)];
+    // Anchor points lie exactly on their walk point, whatever the arithmetic.
+    if (where.size() == a.positions.size())
+      for (int i = 0; i < n; ++i)
+        if (a.fixed[size_t(i)] && where[size_t(i)] == a.positions[size_t(i)])
+          out[size_t(i)] = walk[size_t(segmentAt(a, where[size_t(i)]))].p;
+    return out;
   };
 
   // Outlines that come out with fewer than kLoopPoints spots get that many
@@ -1252,9 +1286,9 @@ std::vector<QPointF> spread(const std::vector<WalkPoint>& walk, double* walkLeng
   auto allocateWith = [&](Anchoring anchoring) {
     Allocation allocation = allocate(chooseAnchors(walk, at, total, {}, anchoring));
     std::unordered_map<int, std::set<std::pair<long long, long long>>> spotsOnLoop;
-    const std::vector<QPointF> first = sampleAt(walk, at, total, allocation.positions);
+    const std::vector<QPointF> first = sampleAll(allocation, allocation.positions);
     for (size_t i = 0; i < first.size(); ++i) {
-      const int loop = walk[size_t(segmentAt(allocation.positions[i]))].loop;
+      const int loop = walk[size_t(segmentAt(allocation, allocation.positions[i]))].loop;
       if (loop >= 0) spotsOnLoop[loop].insert({std::llround(first[i].x()), std::llround(first[i].y())});
     }
     std::set<int> starved;
@@ -1274,8 +1308,8 @@ std::vector<QPointF> spread(const std::vector<WalkPoint>& walk, double* walkLeng
     if (!compare) break;
     Allocation candidate = allocateWith(other);
     if (candidate.fixed == allocation.fixed && candidate.positions == allocation.positions) continue;
-    if (best < 0) best = strayOf(walk, sampleAt(walk, at, total, allocation.positions));
-    const double stray = strayOf(walk, sampleAt(walk, at, total, candidate.positions));
+    if (best < 0) best = strayOf(walk, sampleAll(allocation, allocation.positions));
+    const double stray = strayOf(walk, sampleAll(candidate, candidate.positions));
     if (stray < best * kClearlyBetter) {
       best = stray;
       allocation = std::move(candidate);
@@ -1284,28 +1318,7 @@ std::vector<QPointF> spread(const std::vector<WalkPoint>& walk, double* walkLeng
   const std::vector<double>& positions = allocation.positions;
   const std::vector<char>& fixed = allocation.fixed;
   const int n = static_cast<int>(positions.size());
-  auto sampleAll = [&](const std::vector<double>& where) {
-    // Positions past the end wrap to the start; sample them in order.
-    std::vector<std::pair<double, int>> byPosition;
-    byPosition.reserve(where.size());
-    for (int i = 0; i < n; ++i) {
-      double s = std::fmod(where[size_t(i)], total);
-      if (s < 0) s += total;
-      byPosition.push_back({s, i});
-    }
-    std::stable_sort(byPosition.begin(), byPosition.end());
-    std::vector<double> sorted;
-    sorted.reserve(size_t(n));
-    for (const auto& o : byPosition) sorted.push_back(o.first);
-    const std::vector<QPointF> sampled = sampleAt(walk, at, total, sorted);
-    std::vector<QPointF> out(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) out[size_t(byPosition[size_t(i)].second)] = sampled[size_t(i)];
-    return out;
-  };
-  std::vector<QPointF> out = sampleAll(positions);
-  // Anchor points lie exactly on their walk point, whatever the arithmetic.
-  for (int i = 0; i < n; ++i)
-    if (fixed[size_t(i)]) out[size_t(i)] = walk[size_t(segmentAt(positions[size_t(i)]))].p;
+  std::vector<QPointF> out = sampleAll(allocation, positions);
 
   // Spots taken twice: the later point moves half a step along the walk.
   std::set<std::pair<int, int>> spots;
@@ -1315,14 +1328,14 @@ std::vector<QPointF> spread(const std::vector<WalkPoint>& walk, double* walkLeng
     const std::pair<int, int> spot{toField(out[size_t(i)].x()), toField(out[size_t(i)].y())};
     if (spots.insert(spot).second || fixed[size_t(i)]) continue;
     const double here = positions[size_t(i)];
-    const double before = i > 0 ? positions[size_t(i) - 1] : positions[size_t(n) - 1] - total;
-    const double after = i + 1 < n ? positions[size_t(i) + 1] : positions[0] + total;
+    const double before = i > 0 ? positions[size_t(i) - 1] : positions[size_t(n) - 1] - allocation.total;
+    const double after = i + 1 < n ? positions[size_t(i) + 1] : positions[0] + allocation.total;
     const double step = std::min(here - before, after - here);
     moved[size_t(i)] = positions[size_t(i)] + step / 2;
     anyMoved = true;
   }
   if (anyMoved) {
-    const std::vector<QPointF> again = sampleAll(moved);
+    const std::vector<QPointF> again = sampleAll(allocation, moved);
     for (int i = 0; i < n; ++i)
       if (moved[size_t(i)] != positions[size_t(i)]) out[size_t(i)] = again[size_t(i)];
   }
