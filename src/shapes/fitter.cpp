@@ -45,7 +45,7 @@ constexpr double kTouching = 1.0;
 constexpr double kThinning = 0.1;
 // A radian of turning counts as this many units of length when the points
 // are spread, so curves get shorter steps than straight runs.
-constexpr double kTurnEffort = 4.0;
+constexpr double kTurnEffort = 16.0;
 // Joins are not the drawing: they get this share of the points their length
 // would, and so show dimmer.
 constexpr double kJoinWeight = 0.25;
