@@ -57,7 +57,13 @@ constexpr double kClearlyBetter = 0.85;
 constexpr double kCornerSpacing = 0.75;
 // Points that densifying may add at most: a drawing far longer than the
 // field shows nothing finer in 256 points anyway.
-constexpr double kMostDenseVertices = 100000;
+constexpr double kMostDenseVertices = 10000;
+// Points where joins may end, at most about this many: the shortest joins
+// are found among them.
+constexpr double kMostJoinPoints = 10000;
+// Points of one part asked for their nearest other part in one round, at
+// least; a part's best answer after that many stands for it.
+constexpr int kMostAskedPerPart = 64;
 // How many vertices either side of a chosen join end are tried for a
 // shorter join.
 constexpr int kRefineReach = 6;
@@ -465,26 +471,55 @@ std::vector<Join> joinParts(const std::vector<Line>& lines, std::vector<int> str
   std::vector<int> nearest(static_cast<size_t>(count), -1);
   std::vector<double> nearestDistance(static_cast<size_t>(count), 0);
   std::vector<int> label(static_cast<size_t>(count));
-  std::vector<std::tuple<double, int, int>> best(lines.size());
   while (remaining > 1) {
     for (int i = 0; i < count; ++i) label[size_t(i)] = parts.find(pointLine[size_t(i)]);
     tree.relabel(label);
-    // Per part root: the best (distance, point, target) found this round.
-    constexpr double kNone = std::numeric_limits<double>::infinity();
-    std::fill(best.begin(), best.end(), std::make_tuple(kNone, -1, -1));
-    for (int i = 0; i < count; ++i) {
-      clock.tick();
-      int& target = nearest[size_t(i)];
-      if (target < 0 || label[size_t(target)] == label[size_t(i)])
-        target = tree.nearestOther(points[size_t(i)], label[size_t(i)], &nearestDistance[size_t(i)]);
-      if (target < 0) continue;
-      const auto offer = std::make_tuple(nearestDistance[size_t(i)], i, target);
-      auto& mine = best[size_t(label[size_t(i)])];
-      if (offer < mine) mine = offer;
-    }
+    // Each part's nearest other part. A point's last answer is a lower
+    // bound on its next one, so the points of a part are asked in the order
+    // of those bounds, and only until one still stands: a big part asks few.
     std::vector<std::tuple<double, int, int>> offers;
-    for (const auto& offer : best)
-      if (std::get<1>(offer) >= 0) offers.push_back(offer);
+    std::vector<int> order(static_cast<size_t>(count));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return label[size_t(a)] < label[size_t(b)]; });
+    std::vector<std::pair<double, int>> heap;
+    for (size_t from = 0; from < order.size();) {
+      size_t to = from;
+      while (to < order.size() && label[size_t(order[to])] == label[size_t(order[from])]) ++to;
+      heap.clear();
+      for (size_t k = from; k < to; ++k) heap.push_back({nearestDistance[size_t(order[k])], order[k]});
+      std::make_heap(heap.begin(), heap.end(), std::greater<>());
+      // A part of many points that crowds among others would ask them all;
+      // past this many answers its best so far will do.
+      int asked = 0;
+      const int mostAsked = std::max(kMostAskedPerPart, static_cast<int>(to - from) / 16);
+      std::tuple<double, int, int> bestSoFar{std::numeric_limits<double>::infinity(), -1, -1};
+      while (!heap.empty()) {
+        clock.tick();
+        if (asked >= mostAsked && std::get<1>(bestSoFar) >= 0) {
+          offers.push_back(bestSoFar);
+          break;
+        }
+        std::pop_heap(heap.begin(), heap.end(), std::greater<>());
+        const auto [bound, i] = heap.back();
+        heap.pop_back();
+        int& target = nearest[size_t(i)];
+        const bool stands = target >= 0 && label[size_t(target)] != label[size_t(i)];
+        if (stands && bound == nearestDistance[size_t(i)]) {
+          offers.push_back({bound, i, target});
+          break;
+        }
+        if (!stands) {
+          target = tree.nearestOther(points[size_t(i)], label[size_t(i)], &nearestDistance[size_t(i)]);
+          ++asked;
+          if (target < 0) continue;
+          bestSoFar = std::min(bestSoFar, std::make_tuple(nearestDistance[size_t(i)], i, target));
+        }
+        heap.push_back({nearestDistance[size_t(i)], i});
+        std::push_heap(heap.begin(), heap.end(), std::greater<>());
+      }
+      from = to;
+    }
     std::sort(offers.begin(), offers.end());
     int merged = 0;
     for (const auto& [d, i, target] : offers) {
@@ -1423,7 +1458,9 @@ FitResult fitDrawing(const Drawing& drawing, Placement placement, const FitOptio
     // coarser spacing so that the work and the memory stay bounded.
     const double spacing = std::max({1.0, extent / 256.0, pathLength(lines) / kMostDenseVertices});
     densify(lines, spacing);
-    const double joinSpacing = std::max(4.0, extent / 64.0);
+    // Join ends about 4 units apart, fewer on very long drawings: the
+    // search for the nearest parts grows with their number.
+    const double joinSpacing = std::max({4.0, extent / 64.0, pathLength(lines) / kMostJoinPoints});
     result.droppedStrokes = dropRepeats(lines, kSameSpot, clock);
     Built built = buildWalk(lines, spacing, joinSpacing, clock);
     if (built.length / kPoints > kComfortableStep) {

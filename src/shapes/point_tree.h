@@ -92,7 +92,7 @@ class PointTree {
     int label = -1;
   };
 
-  static constexpr int kLeafSize = 8;
+  static constexpr int kLeafSize = 16;
 
   static double boxDistance2(const Node& n, const QPointF& q) {
     const double dx = q.x() < n.x0 ? n.x0 - q.x() : q.x() > n.x1 ? q.x() - n.x1 : 0;
