@@ -10,6 +10,11 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "shapes/area_cut.h"
+#include "shapes/svg_visible.h"
 
 namespace laserpic::shapes::svg {
 namespace {
@@ -110,14 +115,26 @@ bool visible(const QBrush& b) {
   return b.style() != Qt::NoBrush && !(b.style() == Qt::SolidPattern && b.color().alpha() == 0);
 }
 
+// Outlines within this of an area's edge, in device units, count as inside
+// it: an outline along its own clip's edge stays.
+constexpr double kOnEdge = 0.05;
+
+std::optional<Mark> markOf(const QPen& pen) {
+  const double code = pen.miterLimit() - kMarkBase;
+  if (!(code > -0.5 && code < 3.5)) return std::nullopt;
+  return Mark(std::lround(code));
+}
+
 // A paint engine that keeps the outline of everything drawn, in device
-// coordinates, and paints nothing.
+// coordinates, and paints nothing. The areas that the rewritten document
+// marks cut what is drawn while they are open.
 class Recorder final : public QPaintEngine {
  public:
   Recorder() : QPaintEngine(QPaintEngine::AllFeatures) {}
 
   Drawing drawing;
   bool overflow = false;
+  bool tooHard = false;  // cutting by the areas took too long
 
   bool begin(QPaintDevice*) override { return true; }
   bool end() override { return true; }
@@ -126,12 +143,19 @@ class Recorder final : public QPaintEngine {
   void updateState(const QPaintEngineState& state) override {
     const QPaintEngine::DirtyFlags dirty = state.state();
     if (dirty & DirtyTransform) mTransform = state.transform();
-    if (dirty & DirtyPen) mStroked = state.pen().style() != Qt::NoPen && visible(state.pen().brush());
+    if (dirty & DirtyPen) {
+      mStroked = state.pen().style() != Qt::NoPen && visible(state.pen().brush());
+      mMark = markOf(state.pen());
+    }
     if (dirty & DirtyBrush) mFilled = visible(state.brush());
     if (dirty & DirtyOpacity) mOpaque = state.opacity() > 0;
   }
 
   void drawPath(const QPainterPath& path) override {
+    if (mMark) {
+      takeMark(path.toSubpathPolygons(mTransform), path.fillRule() == Qt::OddEvenFill);
+      return;
+    }
     if (!shows()) return;
     for (QPolygonF poly : path.toSubpathPolygons(mTransform)) {
       bool closed = mFilled;  // a fill has an outline, closed or not in the source
@@ -143,11 +167,15 @@ class Recorder final : public QPaintEngine {
     }
   }
   void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override {
-    const bool line = mode == PolylineMode;
-    if (line ? !(mStroked && mOpaque) : !shows()) return;
     QPolygonF poly;
     poly.reserve(count);
     for (int i = 0; i < count; ++i) poly << mTransform.map(points[i]);
+    if (mMark) {
+      takeMark({poly}, mode == OddEvenMode);
+      return;
+    }
+    const bool line = mode == PolylineMode;
+    if (line ? !(mStroked && mOpaque) : !shows()) return;
     add(poly, !line);
   }
   void drawRects(const QRectF* rects, int count) override {
@@ -163,7 +191,7 @@ class Recorder final : public QPaintEngine {
     drawPath(p);
   }
   void drawLines(const QLineF* lines, int count) override {
-    if (!(mStroked && mOpaque)) return;
+    if (mMark || !(mStroked && mOpaque)) return;
     for (int i = 0; i < count; ++i)
       add(QPolygonF{mTransform.map(lines[i].p1()), mTransform.map(lines[i].p2())}, false);
   }
@@ -171,19 +199,97 @@ class Recorder final : public QPaintEngine {
   void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
   void drawPoints(const QPointF*, int) override {}
 
+  // Cuts by the areas still open (a document cut short) and then by the
+  // page, when there is one.
+  void finish(const std::optional<QRectF>& page) {
+    while (!mAreas.empty()) closeArea();
+    if (page) cutFrom(0, rectArea(*page));
+  }
+
  private:
+  struct OpenArea {
+    std::size_t first;  // the first stroke it cuts
+    QTransform user;    // the coordinates of what it cuts
+    bool box;           // its outlines are in units of the bounds of what it cuts
+    Area area;
+  };
+
   bool shows() const { return mOpaque && (mStroked || mFilled); }
 
-  void add(const QPolygonF& poly, bool closed) {
-    if (poly.isEmpty() || overflow) return;
-    mPoints += poly.size();
-    if (mPoints > kMostPoints) {
-      overflow = true;
-      return;
+  void takeMark(const QList<QPolygonF>& polys, bool evenOdd) {
+    switch (*mMark) {
+      case Mark::Begin:
+      case Mark::BeginBox:
+        mAreas.push_back({drawing.size(), mTransform, *mMark == Mark::BeginBox, {}});
+        break;
+      case Mark::Outline: {
+        if (mAreas.empty() || overflow) break;
+        AreaShape shape;
+        shape.evenOdd = evenOdd;
+        for (QPolygonF poly : polys) {
+          if (poly.size() > 2 && poly.first() == poly.last()) poly.removeLast();
+          if (poly.size() < 3) continue;
+          if (!count(poly.size())) return;
+          shape.rings.emplace_back(poly.begin(), poly.end());
+        }
+        mAreas.back().area.push_back(std::move(shape));
+        break;
+      }
+      case Mark::End:
+        if (!mAreas.empty()) closeArea();
+        break;
     }
+  }
+
+  void closeArea() {
+    OpenArea a = std::move(mAreas.back());
+    mAreas.pop_back();
+    if (a.first >= drawing.size()) return;
+    if (a.box) {
+      // Outlines in units of the bounds, in the coordinates of what is cut.
+      bool invertible = false;
+      const QTransform toUser = a.user.inverted(&invertible);
+      if (!invertible) return;
+      double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+      for (std::size_t i = a.first; i < drawing.size(); ++i)
+        for (const QPointF& p : drawing[i].points) {
+          const QPointF u = toUser.map(p);
+          left = std::min(left, u.x());
+          right = std::max(right, u.x());
+          top = std::min(top, u.y());
+          bottom = std::max(bottom, u.y());
+        }
+      if (!(left <= right && top <= bottom)) return;
+      const QTransform map = toUser * QTransform(right - left, 0, 0, bottom - top, left, top) * a.user;
+      for (AreaShape& shape : a.area)
+        for (std::vector<QPointF>& ring : shape.rings)
+          for (QPointF& p : ring) p = map.map(p);
+    }
+    cutFrom(a.first, a.area);
+  }
+
+  void cutFrom(std::size_t first, const Area& area) {
+    if (tooHard) return;
+    AreaCutter cutter(area, kOnEdge);
+    Drawing kept(drawing.begin(), drawing.begin() + std::ptrdiff_t(first));
+    for (std::size_t i = first; i < drawing.size(); ++i)
+      for (Stroke& piece : cutter.cut(drawing[i])) kept.push_back(std::move(piece));
+    if (cutter.exhausted()) tooHard = true;
+    drawing = std::move(kept);
+  }
+
+  bool count(qsizetype points) {
+    mPoints += points;
+    if (mPoints > kMostPoints) overflow = true;
+    return !overflow;
+  }
+
+  void add(const QPolygonF& poly, bool closed) {
+    if (poly.isEmpty() || overflow || !count(poly.size())) return;
     Stroke s{std::vector<QPointF>(poly.begin(), poly.end()), closed};
     // A filled polyline comes as its fill and then its line: one shape.
-    if (!drawing.empty() && drawing.back().points == s.points) {
+    const std::size_t floor = mAreas.empty() ? 0 : mAreas.back().first;
+    if (drawing.size() > floor && drawing.back().points == s.points) {
       drawing.back().closed = drawing.back().closed || closed;
       return;
     }
@@ -194,6 +300,8 @@ class Recorder final : public QPaintEngine {
   bool mStroked = true;
   bool mFilled = false;
   bool mOpaque = true;
+  std::optional<Mark> mMark;
+  std::vector<OpenArea> mAreas;
   qsizetype mPoints = 0;
 };
 
@@ -241,27 +349,54 @@ DrawingResult readDrawing(const QByteArray& bytes) {
   }
   r.error = prescan(bytes);
   if (!r.error.isEmpty()) return r;
-  QSvgRenderer renderer(bytes);
+  const VisibleDocument visible = visibleDocument(bytes);
+  if (!visible.error.isEmpty()) {
+    r.error = visible.error;
+    return r;
+  }
+  QSvgRenderer renderer(visible.document);
   if (!renderer.isValid()) {
     r.error = QStringLiteral("файл не читается как рисунок SVG");
     return r;
   }
-  // The whole view box, its proportions kept.
-  QRectF box = renderer.viewBoxF();
+  // The page, or else the whole view box, its proportions kept; a page
+  // whose view box is stretched to its size is stretched the same way.
+  QRectF box = visible.page.value_or(renderer.viewBoxF());
   if (box.isEmpty()) box = QRectF(QPointF(0, 0), QSizeF(renderer.defaultSize()));
   QRectF target(0, 0, kRenderSide, kRenderSide);
+  double stretchX = 1, stretchY = 1;
   if (!box.isEmpty()) {
     const double scale = kRenderSide / std::max(box.width(), box.height());
     target.setSize(box.size() * scale);
+    if (visible.page) {
+      renderer.setViewBox(box);
+      const double kx = visible.pageSize.width() / box.width();
+      const double ky = visible.pageSize.height() / box.height();
+      if (kx > 0 && ky > 0) {
+        stretchX = kx / std::min(kx, ky);
+        stretchY = ky / std::min(kx, ky);
+      }
+    }
   }
   RecordingDevice device;
   {
     QPainter painter(&device);
+    painter.scale(stretchX, stretchY);
     renderer.render(&painter, target);
   }
+  std::optional<QRectF> page;
+  if (visible.page && !box.isEmpty())
+    page = QRectF(0, 0, target.width() * stretchX, target.height() * stretchY)
+               .adjusted(-kOnEdge, -kOnEdge, kOnEdge, kOnEdge);
+  device.recorder().finish(page);
   Recorder& recorder = device.recorder();
   if (recorder.overflow) {
     r.error = QStringLiteral("в рисунке больше %1 точек: он слишком сложен").arg(kMostPoints);
+    return r;
+  }
+  if (recorder.tooHard) {
+    r.error = QStringLiteral(
+        "обрезка по контурам и краю страницы заняла бы слишком много времени: рисунок слишком сложен");
     return r;
   }
   if (recorder.drawing.empty()) {
