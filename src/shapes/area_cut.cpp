@@ -24,7 +24,8 @@ Area rectArea(const QRectF& rect) {
   return {AreaShape{{{r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()}}, false}};
 }
 
-AreaCutter::AreaCutter(const Area& area, double onEdge) : mOnEdge(onEdge) {
+AreaCutter::AreaCutter(const Area& area, double onEdge, long long budget)
+    : mOnEdge(onEdge), mBudget(std::min(budget, kMostWork)) {
   for (int s = 0; s < int(area.size()); ++s) {
     mEvenOdd.push_back(area[s].evenOdd);
     for (const std::vector<QPointF>& ring : area[s].rings) {
@@ -53,7 +54,10 @@ AreaCutter::AreaCutter(const Area& area, double onEdge) : mOnEdge(onEdge) {
     std::size_t entries = 0;
     for (const Edge& e : mEdges)
       entries += std::size_t(bandOf(std::max(e.a.y(), e.b.y())) - bandOf(std::min(e.a.y(), e.b.y())) + 1);
-    if (entries <= kMostBandEntries || bands == 1) break;
+    if (entries <= kMostBandEntries || bands == 1) {
+      mWork += (long long)(entries + mEdges.size());
+      break;
+    }
     bands /= 2;
   }
   mBands.assign(std::size_t(bands), {});

@@ -25,21 +25,23 @@ Area rectArea(const QRectF& rect);
 
 class AreaCutter {
  public:
-  // Edge tests one cutter may spend, all strokes told: enough for clip paths
+  // Edge tests a drawing's cuts may spend, all told: enough for clip paths
   // of thousands of points over drawings of 100,000, few enough to end in
   // about a second on a hostile file.
   static constexpr long long kMostWork = 300'000'000;
 
   // Points within `onEdge` of the area's edge count as inside, so that an
   // outline drawn along the edge of its own clip stays.
-  AreaCutter(const Area& area, double onEdge);
+  // `budget` is the work it may spend, at most kMostWork.
+  AreaCutter(const Area& area, double onEdge, long long budget = kMostWork);
 
   // The parts of the stroke inside the area, in the stroke's order. A closed
   // stroke wholly inside stays as it is; one that crosses the edge becomes
   // open pieces, and the piece through its first point is joined across it.
   // Returns nothing once the work is spent: see exhausted().
   std::vector<Stroke> cut(const Stroke& stroke);
-  bool exhausted() const { return mWork > kMostWork; }
+  bool exhausted() const { return mWork > mBudget; }
+  long long work() const { return mWork; }
 
  private:
   struct Edge {
@@ -65,6 +67,7 @@ class AreaCutter {
   std::vector<int> mWinding;
   std::vector<int> mTouched;
   long long mWork = 0;
+  long long mBudget;
 };
 
 }  // namespace laserpic::shapes

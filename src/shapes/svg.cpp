@@ -118,6 +118,10 @@ bool visible(const QBrush& b) {
 // Outlines within this of an area's edge, in device units, count as inside
 // it: an outline along its own clip's edge stays.
 constexpr double kOnEdge = 0.05;
+// The page edge is looser: drawings made to the edge often overshoot it by
+// a hair, which a browser cuts off unseen, but a gap cut into the outline
+// would show in the figure. Half a percent of the page is about a field unit.
+constexpr double kPageSlack = 0.005 * kRenderSide;
 
 std::optional<Mark> markOf(const QPen& pen) {
   const double code = pen.miterLimit() - kMarkBase;
@@ -203,7 +207,7 @@ class Recorder final : public QPaintEngine {
   // page, when there is one.
   void finish(const std::optional<QRectF>& page) {
     while (!mAreas.empty()) closeArea();
-    if (page) cutFrom(0, rectArea(*page));
+    if (page) cutFrom(0, rectArea(*page), kPageSlack);
   }
 
  private:
@@ -268,12 +272,13 @@ class Recorder final : public QPaintEngine {
     cutFrom(a.first, a.area);
   }
 
-  void cutFrom(std::size_t first, const Area& area) {
+  void cutFrom(std::size_t first, const Area& area, double onEdge = kOnEdge) {
     if (tooHard) return;
-    AreaCutter cutter(area, kOnEdge);
+    AreaCutter cutter(area, onEdge, AreaCutter::kMostWork - mCutWork);
     Drawing kept(drawing.begin(), drawing.begin() + std::ptrdiff_t(first));
     for (std::size_t i = first; i < drawing.size(); ++i)
       for (Stroke& piece : cutter.cut(drawing[i])) kept.push_back(std::move(piece));
+    mCutWork += cutter.work();
     if (cutter.exhausted()) tooHard = true;
     drawing = std::move(kept);
   }
@@ -303,6 +308,7 @@ class Recorder final : public QPaintEngine {
   std::optional<Mark> mMark;
   std::vector<OpenArea> mAreas;
   qsizetype mPoints = 0;
+  long long mCutWork = 0;  // spent by all cuts so far
 };
 
 class RecordingDevice final : public QPaintDevice {
@@ -386,8 +392,7 @@ DrawingResult readDrawing(const QByteArray& bytes) {
   }
   std::optional<QRectF> page;
   if (visible.page && !box.isEmpty())
-    page = QRectF(0, 0, target.width() * stretchX, target.height() * stretchY)
-               .adjusted(-kOnEdge, -kOnEdge, kOnEdge, kOnEdge);
+    page = QRectF(0, 0, target.width() * stretchX, target.height() * stretchY);
   device.recorder().finish(page);
   Recorder& recorder = device.recorder();
   if (recorder.overflow) {
