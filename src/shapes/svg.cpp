@@ -27,6 +27,10 @@ constexpr qsizetype kMostExpansion = 1024 * 1024;
 // Points after flattening: far more than a 256-point figure can show, and
 // few enough for the fitter to stay quick.
 constexpr qsizetype kMostPoints = 200000;
+// Points of the areas that cut the drawing (clip paths, masks, viewports):
+// a clip path repeated for each of thousands of shapes is common, and each
+// copy costs little more than its memory.
+constexpr qsizetype kMostAreaPoints = 10 * kMostPoints;
 // A linked picture file larger than this is not read.
 constexpr qint64 kMostLinkedBytes = 64 * 1024 * 1024;
 // The drawing is rendered with its longer side this long, so that curves
@@ -233,7 +237,11 @@ class Recorder final : public QPaintEngine {
         for (QPolygonF poly : polys) {
           if (poly.size() > 2 && poly.first() == poly.last()) poly.removeLast();
           if (poly.size() < 3) continue;
-          if (!count(poly.size())) return;
+          mAreaPoints += poly.size();
+          if (mAreaPoints > kMostAreaPoints) {
+            overflow = true;
+            return;
+          }
           shape.rings.emplace_back(poly.begin(), poly.end());
         }
         mAreas.back().area.push_back(std::move(shape));
@@ -275,12 +283,13 @@ class Recorder final : public QPaintEngine {
   void cutFrom(std::size_t first, const Area& area, double onEdge = kOnEdge) {
     if (tooHard) return;
     AreaCutter cutter(area, onEdge, AreaCutter::kMostWork - mCutWork);
-    Drawing kept(drawing.begin(), drawing.begin() + std::ptrdiff_t(first));
-    for (std::size_t i = first; i < drawing.size(); ++i)
-      for (Stroke& piece : cutter.cut(drawing[i])) kept.push_back(std::move(piece));
+    Drawing tail(std::make_move_iterator(drawing.begin() + std::ptrdiff_t(first)),
+                 std::make_move_iterator(drawing.end()));
+    drawing.resize(first);
+    for (const Stroke& s : tail)
+      for (Stroke& piece : cutter.cut(s)) drawing.push_back(std::move(piece));
     mCutWork += cutter.work();
     if (cutter.exhausted()) tooHard = true;
-    drawing = std::move(kept);
   }
 
   bool count(qsizetype points) {
@@ -308,6 +317,7 @@ class Recorder final : public QPaintEngine {
   std::optional<Mark> mMark;
   std::vector<OpenArea> mAreas;
   qsizetype mPoints = 0;
+  qsizetype mAreaPoints = 0;
   long long mCutWork = 0;  // spent by all cuts so far
 };
 

@@ -537,7 +537,10 @@ void Rewriter::emitViewport(int t, QSizeF viewport, const Node& sizes, bool plac
   if (!(w > 0 && h > 0) || (box && !(box->width() > 0 && box->height() > 0))) return;
   const QString overflow = property(n, QStringLiteral("overflow"));
   const bool cut = overflow != u"visible" && overflow != u"auto";
+  // One group holds the marks and the content, so that a <switch> above
+  // takes them all or none.
   if (cut) {
+    start(QStringLiteral("g"));
     writeMark(Mark::Begin);
     Node rect;
     for (auto [name, v] :
@@ -554,7 +557,10 @@ void Rewriter::emitViewport(int t, QSizeF viewport, const Node& sizes, bool plac
   const QSizeF inner = box ? box->size() : QSizeF(w, h);
   for (int c : n.children) emitNode(c, inner);
   end();
-  if (cut) writeMark(Mark::End);
+  if (cut) {
+    writeMark(Mark::End);
+    end();
+  }
 }
 
 void Rewriter::emitUse(int i, QSizeF viewport) {
