@@ -394,10 +394,21 @@ void Rewriter::copyAttributes(const Node& n, bool withTransform, const QStringLi
     }
     if (!a.namespaceUri().isEmpty() || skip.contains(name) || governing.contains(name)) continue;
     if (name == u"transform" && !withTransform) continue;
-    if (name == u"style" || paints.contains(name))
+    if (name == u"style") {
+      QString style = a.value().toString();
+      // A display that `skip` names goes from the style too.
+      if (skip.contains(QStringLiteral("display"))) {
+        QStringList kept;
+        for (const QString& decl : style.split(u';'))
+          if (decl.section(u':', 0, 0).trimmed() != u"display") kept << decl;
+        style = kept.join(u';');
+      }
+      mXml.writeAttribute(name, mPaint->value(style));
+    } else if (paints.contains(name)) {
       mXml.writeAttribute(name, mPaint->value(a.value().toString()));
-    else
+    } else {
       mXml.writeAttribute(name, a.value().toString());
+    }
   }
 }
 
@@ -549,8 +560,11 @@ void Rewriter::emitViewport(int t, QSizeF viewport, const Node& sizes, bool plac
     writeAreaShape(rect, QStringLiteral("rect"), QString(), QString());
   }
   start(QStringLiteral("g"));
-  copyAttributes(n, false,
-                 {"x", "y", "width", "height", "viewBox", "preserveAspectRatio", "id", "overflow", "xmlns"});
+  // A symbol shows wherever a <use> places it, even when it says display:
+  // none, as symbols in sprite sheets often do.
+  QStringList skip = {"x", "y", "width", "height", "viewBox", "preserveAspectRatio", "id", "overflow"};
+  if (n.name == u"symbol") skip << QStringLiteral("display");
+  copyAttributes(n, false, skip);
   QTransform mapping = QTransform::fromTranslate(x, y);
   if (box) mapping = viewBoxMapping(*box, w, h, aspectOf(n)) * mapping;
   mXml.writeAttribute(QStringLiteral("transform"), matrixText(mapping));

@@ -247,6 +247,12 @@ TEST_F(VisibleOutline, OnlyWhatABrowserPaintsIsDrawn) {
            "<use " +
            use + "xlink:href='#s' width='800' height='400'/>"),
        {arc({400, 400}, 160, 180, 360)}},
+      {"symbol that hides itself, as sprite sheets do, shows where use places it",
+       svg("<symbol id='s' style='display:none' viewBox='0 0 10 10' preserveAspectRatio='none'>"
+           "<circle cx='5' cy='5' r='4'/></symbol>"
+           "<use " +
+           use + "xlink:href='#s' x='100' y='200' width='600' height='300'/>"),
+       {arc({400, 350}, QSizeF(240, 120))}},
       {"nested svg, its view box stretched",
        svg("<svg x='100' y='100' width='600' height='300' viewBox='0 0 4 4' preserveAspectRatio='none'>"
            "<circle cx='2' cy='2' r='2'/></svg>"),
