@@ -180,19 +180,25 @@ QString matrixText(const QTransform& t) {
 // Colours the renderer does not read (rgba(), hsla(), four- and
 // eight-digit hex) would come out black; a browser shows them with their
 // alpha, and at alpha 0 not at all. They become plain colours or
-// `transparent`. Paints that are patterns become plain black: the renderer
-// has no patterns and would leave the shape out, where a browser fills it.
+// `transparent`; opacities in percent become fractions. Paints that are
+// patterns become plain black: the renderer has no patterns and would leave
+// the shape out, where a browser fills it.
 class PaintText {
  public:
   explicit PaintText(QSet<QString> patterns) : mPatterns(std::move(patterns)) {}
 
   QString value(const QString& text) const {
-    if (!text.contains(u'(') && !text.contains(u'#')) return text;
+    if (!text.contains(u'(') && !text.contains(u'#') && !text.contains(u'%')) return text;
     static const QRegularExpression fn(QStringLiteral(R"(\b(rgba?|hsla?)\(([^)]*)\))"),
                                        QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression hex(QStringLiteral(R"((?<![\w('"#])#([0-9a-fA-F]{8}|[0-9a-fA-F]{4})\b)"));
     static const QRegularExpression url(QStringLiteral(R"(url\(\s*['"]?#([^'")\s]+)['"]?\s*\))"));
+    static const QRegularExpression percent(
+        QStringLiteral(R"(\b((?:fill-|stroke-)?opacity)\s*:\s*([-+]?(?:\d+\.?\d*|\.\d+))\s*%)"));
     QString out = text;
+    out = replace(out, percent, [](const QRegularExpressionMatch& m) {
+      return m.captured(1) + u':' + QString::number(m.captured(2).toDouble() / 100);
+    });
     out = replace(out, fn, [](const QRegularExpressionMatch& m) { return functionColour(m); });
     out = replace(out, hex, [](const QRegularExpressionMatch& m) { return hexColour(m.captured(1)); });
     if (!mPatterns.isEmpty())
@@ -406,6 +412,10 @@ void Rewriter::copyAttributes(const Node& n, bool withTransform, const QStringLi
       mXml.writeAttribute(name, mPaint->value(style));
     } else if (paints.contains(name)) {
       mXml.writeAttribute(name, mPaint->value(a.value().toString()));
+    } else if (name.endsWith(QLatin1String("opacity")) && a.value().trimmed().endsWith(u'%')) {
+      // The renderer reads no percentages here; "0%" would be opaque.
+      const double v = a.value().trimmed().chopped(1).toDouble() / 100;
+      mXml.writeAttribute(name, QString::number(v));
     } else {
       mXml.writeAttribute(name, a.value().toString());
     }

@@ -281,6 +281,8 @@ TEST_F(VisibleOutline, OnlyWhatABrowserPaintsIsDrawn) {
            "<rect x='50' y='50' width='800' height='800' fill='#12345600'/>"
            "<rect x='60' y='60' width='800' height='800' fill='none' stroke='transparent'/>"
            "<rect x='70' y='70' width='800' height='800' fill='none' stroke='hsla(0,50%,50%,0)'/>"
+           "<rect x='80' y='80' width='800' height='800' opacity='0%'/>"
+           "<rect x='90' y='90' width='800' height='800' style='fill-opacity: 0%'/>"
            "<circle cx='500' cy='500' r='250' fill='rgba(10,20,30,0.5)'/>"),
        {arc({500, 500}, 250)}},
       {"shape cut by its clip path",
