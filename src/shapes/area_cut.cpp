@@ -24,6 +24,49 @@ Area rectArea(const QRectF& rect) {
   return {AreaShape{{{r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()}}, false}};
 }
 
+std::vector<QPointF> fillInsideRect(const std::vector<QPointF>& outline, const QRectF& rect) {
+  // One half-plane at a time; a rectangle is convex, so this is exact.
+  const QRectF r = rect.normalized();
+  std::vector<QPointF> in = outline, out;
+  for (int side = 0; side < 4 && !in.empty(); ++side) {
+    auto distance = [&](const QPointF& p) {  // positive inside
+      switch (side) {
+        case 0:
+          return p.x() - r.left();
+        case 1:
+          return r.right() - p.x();
+        case 2:
+          return p.y() - r.top();
+        default:
+          return r.bottom() - p.y();
+      }
+    };
+    out.clear();
+    for (std::size_t i = 0; i < in.size(); ++i) {
+      const QPointF& a = in[i];
+      const QPointF& b = in[(i + 1) % in.size()];
+      const double da = distance(a), db = distance(b);
+      if (da >= 0) out.push_back(a);
+      if ((da >= 0) != (db >= 0)) {
+        QPointF cut = a + (b - a) * (da / (da - db));
+        // Exactly on the edge, against rounding.
+        if (side < 2)
+          cut.setX(side == 0 ? r.left() : r.right());
+        else
+          cut.setY(side == 2 ? r.top() : r.bottom());
+        out.push_back(cut);
+      }
+    }
+    std::swap(in, out);
+  }
+  out.clear();
+  for (const QPointF& p : in)
+    if (out.empty() || p != out.back()) out.push_back(p);
+  while (out.size() > 1 && out.front() == out.back()) out.pop_back();
+  if (out.size() < 3) out.clear();
+  return out;
+}
+
 AreaCutter::AreaCutter(const Area& area, double onEdge, long long budget)
     : mOnEdge(onEdge), mBudget(std::min(budget, kMostWork)) {
   for (int s = 0; s < int(area.size()); ++s) {

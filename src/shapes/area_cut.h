@@ -23,6 +23,12 @@ using Area = std::vector<AreaShape>;
 
 Area rectArea(const QRectF& rect);
 
+// What of a filled outline lies inside a rectangle, as one closed outline
+// that runs along the rectangle's edge where the fill is cut: the fill's
+// edge as it shows. Parts that meet only along the edge are joined there
+// out and back. Empty when nothing lies inside.
+std::vector<QPointF> fillInsideRect(const std::vector<QPointF>& outline, const QRectF& rect);
+
 class AreaCutter {
  public:
   // Edge tests a drawing's cuts may spend, all told: enough for clip paths

@@ -171,7 +171,7 @@ class Recorder final : public QPaintEngine {
         poly.removeLast();
         closed = true;
       }
-      add(poly, closed);
+      add(poly, closed, mFilled);
     }
   }
   void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override {
@@ -184,7 +184,7 @@ class Recorder final : public QPaintEngine {
     }
     const bool line = mode == PolylineMode;
     if (line ? !(mStroked && mOpaque) : !shows()) return;
-    add(poly, !line);
+    add(poly, !line, !line && mFilled);
   }
   void drawRects(const QRectF* rects, int count) override {
     for (int i = 0; i < count; ++i) {
@@ -201,7 +201,7 @@ class Recorder final : public QPaintEngine {
   void drawLines(const QLineF* lines, int count) override {
     if (mMark || !(mStroked && mOpaque)) return;
     for (int i = 0; i < count; ++i)
-      add(QPolygonF{mTransform.map(lines[i].p1()), mTransform.map(lines[i].p2())}, false);
+      add(QPolygonF{mTransform.map(lines[i].p1()), mTransform.map(lines[i].p2())}, false, false);
   }
   void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
   void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
@@ -211,7 +211,25 @@ class Recorder final : public QPaintEngine {
   // page, when there is one.
   void finish(const std::optional<QRectF>& page) {
     while (!mAreas.empty()) closeArea();
-    if (page) cutFrom(0, rectArea(*page), kPageSlack);
+    if (!page || tooHard) return;
+    // A fill that the page cuts shows its edge along the page's edge; a
+    // line shows only where it runs.
+    const QRectF loose = page->adjusted(-kPageSlack, -kPageSlack, kPageSlack, kPageSlack);
+    AreaCutter cutter(rectArea(*page), kPageSlack, AreaCutter::kMostWork - mCutWork);
+    Drawing kept;
+    for (std::size_t i = 0; i < drawing.size(); ++i) {
+      Stroke& s = drawing[i];
+      if (s.closed && mFills[i]) {
+        const bool within = std::all_of(s.points.begin(), s.points.end(),
+                                        [&](const QPointF& p) { return loose.contains(p); });
+        if (!within) s.points = fillInsideRect(s.points, *page);
+        if (!s.points.empty()) kept.push_back(std::move(s));
+        continue;
+      }
+      for (Stroke& piece : cutter.cut(s)) kept.push_back(std::move(piece));
+    }
+    if (cutter.exhausted()) tooHard = true;
+    drawing = std::move(kept);
   }
 
  private:
@@ -280,14 +298,23 @@ class Recorder final : public QPaintEngine {
     cutFrom(a.first, a.area);
   }
 
-  void cutFrom(std::size_t first, const Area& area, double onEdge = kOnEdge) {
+  void cutFrom(std::size_t first, const Area& area) {
     if (tooHard) return;
-    AreaCutter cutter(area, onEdge, AreaCutter::kMostWork - mCutWork);
+    AreaCutter cutter(area, kOnEdge, AreaCutter::kMostWork - mCutWork);
     Drawing tail(std::make_move_iterator(drawing.begin() + std::ptrdiff_t(first)),
                  std::make_move_iterator(drawing.end()));
+    const std::vector<bool> filled(mFills.begin() + std::ptrdiff_t(first), mFills.end());
     drawing.resize(first);
-    for (const Stroke& s : tail)
-      for (Stroke& piece : cutter.cut(s)) drawing.push_back(std::move(piece));
+    mFills.resize(first);
+    for (std::size_t i = 0; i < tail.size(); ++i) {
+      std::vector<Stroke> pieces = cutter.cut(tail[i]);
+      // Only an outline that stays whole stays a fill.
+      const bool whole = pieces.size() == 1 && pieces[0].closed;
+      for (Stroke& piece : pieces) {
+        drawing.push_back(std::move(piece));
+        mFills.push_back(whole && filled[i]);
+      }
+    }
     mCutWork += cutter.work();
     if (cutter.exhausted()) tooHard = true;
   }
@@ -298,16 +325,18 @@ class Recorder final : public QPaintEngine {
     return !overflow;
   }
 
-  void add(const QPolygonF& poly, bool closed) {
+  void add(const QPolygonF& poly, bool closed, bool filled) {
     if (poly.isEmpty() || overflow || !count(poly.size())) return;
     Stroke s{std::vector<QPointF>(poly.begin(), poly.end()), closed};
     // A filled polyline comes as its fill and then its line: one shape.
     const std::size_t floor = mAreas.empty() ? 0 : mAreas.back().first;
     if (drawing.size() > floor && drawing.back().points == s.points) {
       drawing.back().closed = drawing.back().closed || closed;
+      mFills.back() = mFills.back() || filled;
       return;
     }
     drawing.push_back(std::move(s));
+    mFills.push_back(filled);
   }
 
   QTransform mTransform;
@@ -316,6 +345,7 @@ class Recorder final : public QPaintEngine {
   bool mOpaque = true;
   std::optional<Mark> mMark;
   std::vector<OpenArea> mAreas;
+  std::vector<bool> mFills;  // per stroke of the drawing: the outline of a fill
   qsizetype mPoints = 0;
   qsizetype mAreaPoints = 0;
   long long mCutWork = 0;  // spent by all cuts so far

@@ -268,6 +268,9 @@ TEST_F(VisibleOutline, OnlyWhatABrowserPaintsIsDrawn) {
       {"shape crossing the page's edge",
        svg("<circle cx='0' cy='500' r='400' fill='none' stroke='black'/>"),
        {arc({0, 500}, 400, -90, 90)}},
+      {"fill crossing the page's edge, which shows as its side",
+       svg("<path d='M-300,100 H700 L900,500 L700,900 H-300 Z'/>"),
+       {{{0, 100}, {700, 100}, {900, 500}, {700, 900}, {0, 900}, {0, 100}}}},
       {"page wider than its view box",
        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 100 100' width='200' height='100'>"
        "<circle cx='-20' cy='50' r='20'/><rect x='160' y='0' width='10' height='10'/></svg>",
@@ -308,10 +311,11 @@ TEST_F(VisibleOutline, OnlyWhatABrowserPaintsIsDrawn) {
   }
 }
 
-// A closed outline that the page cuts comes back as one open piece when
-// what is left is one run, joined across its first point.
+// A closed line that the page cuts comes back as one open piece when what
+// is left is one run, joined across its first point.
 TEST(SvgRead, OutlineCutByThePageStaysInOrder) {
-  const DrawingResult r = readDrawing(svg("<rect x='-500' y='100' width='1000' height='800'/>"));
+  const DrawingResult r =
+      readDrawing(svg("<rect x='-500' y='100' width='1000' height='800' fill='none' stroke='black'/>"));
   ASSERT_TRUE(r.ok);
   ASSERT_EQ(r.drawing.size(), 1u);
   const shapes::Stroke& s = r.drawing[0];
