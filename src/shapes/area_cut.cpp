@@ -119,10 +119,11 @@ int AreaCutter::bandOf(double y) const {
 }
 
 bool AreaCutter::nearEdge(const QPointF& p) {
-  const double e2 = mOnEdge * mOnEdge;
+  const double margin = std::abs(mOnEdge);
+  const double e2 = margin * margin;
   ++mQuery;
-  const int last = bandOf(p.y() + mOnEdge);
-  for (int band = bandOf(p.y() - mOnEdge); band <= last; ++band) {
+  const int last = bandOf(p.y() + margin);
+  for (int band = bandOf(p.y() - margin); band <= last; ++band) {
     for (int i : mBands[band]) {
       if (mSeen[i] == mQuery) continue;
       mSeen[i] = mQuery;
@@ -138,8 +139,9 @@ bool AreaCutter::nearEdge(const QPointF& p) {
 }
 
 bool AreaCutter::inside(const QPointF& p) {
-  if (mEdges.empty() || p.y() < mBounds.top() - mOnEdge || p.y() > mBounds.bottom() + mOnEdge ||
-      p.x() < mBounds.left() - mOnEdge || p.x() > mBounds.right() + mOnEdge)
+  const double margin = std::max(mOnEdge, 0.0);
+  if (mEdges.empty() || p.y() < mBounds.top() - margin || p.y() > mBounds.bottom() + margin ||
+      p.x() < mBounds.left() - margin || p.x() > mBounds.right() + margin)
     return false;
   for (int i : mBands[bandOf(p.y())]) {
     ++mWork;
@@ -157,6 +159,8 @@ bool AreaCutter::inside(const QPointF& p) {
     mWinding[s] = 0;
   }
   mTouched.clear();
+  // A negative margin keeps points near the edge out instead.
+  if (mOnEdge < 0) return in && !nearEdge(p);
   return in || nearEdge(p);
 }
 

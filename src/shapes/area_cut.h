@@ -37,7 +37,8 @@ class AreaCutter {
   static constexpr long long kMostWork = 300'000'000;
 
   // Points within `onEdge` of the area's edge count as inside, so that an
-  // outline drawn along the edge of its own clip stays.
+  // outline drawn along the edge of its own clip stays; with a negative
+  // `onEdge`, points that near count as outside.
   // `budget` is the work it may spend, at most kMostWork.
   AreaCutter(const Area& area, double onEdge, long long budget = kMostWork);
 

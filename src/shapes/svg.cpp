@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 
 #include "shapes/area_cut.h"
@@ -165,13 +166,15 @@ class Recorder final : public QPaintEngine {
       return;
     }
     if (!shows()) return;
+    // The subpaths of one fill make one area, under the path's fill rule.
+    const Fill fill = mFilled ? Fill{++mFillCount, path.fillRule() == Qt::OddEvenFill} : Fill{};
     for (QPolygonF poly : path.toSubpathPolygons(mTransform)) {
       bool closed = mFilled;  // a fill has an outline, closed or not in the source
       if (poly.size() > 2 && poly.first() == poly.last()) {
         poly.removeLast();
         closed = true;
       }
-      add(poly, closed, mFilled);
+      add(poly, closed, fill);
     }
   }
   void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override {
@@ -184,7 +187,7 @@ class Recorder final : public QPaintEngine {
     }
     const bool line = mode == PolylineMode;
     if (line ? !(mStroked && mOpaque) : !shows()) return;
-    add(poly, !line, !line && mFilled);
+    add(poly, !line, !line && mFilled ? Fill{++mFillCount, mode == OddEvenMode} : Fill{});
   }
   void drawRects(const QRectF* rects, int count) override {
     for (int i = 0; i < count; ++i) {
@@ -201,7 +204,7 @@ class Recorder final : public QPaintEngine {
   void drawLines(const QLineF* lines, int count) override {
     if (mMark || !(mStroked && mOpaque)) return;
     for (int i = 0; i < count; ++i)
-      add(QPolygonF{mTransform.map(lines[i].p1()), mTransform.map(lines[i].p2())}, false, false);
+      add(QPolygonF{mTransform.map(lines[i].p1()), mTransform.map(lines[i].p2())}, false, Fill{});
   }
   void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
   void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
@@ -219,7 +222,7 @@ class Recorder final : public QPaintEngine {
     Drawing kept;
     for (std::size_t i = 0; i < drawing.size(); ++i) {
       Stroke& s = drawing[i];
-      if (s.closed && mFills[i]) {
+      if (s.closed && mFills[i].group >= 0) {
         const bool within = std::all_of(s.points.begin(), s.points.end(),
                                         [&](const QPointF& p) { return loose.contains(p); });
         if (!within) s.points = fillInsideRect(s.points, *page);
@@ -233,6 +236,11 @@ class Recorder final : public QPaintEngine {
   }
 
  private:
+  // Strokes that outline one fill share a group.
+  struct Fill {
+    int group = -1;
+    bool evenOdd = false;
+  };
   struct OpenArea {
     std::size_t first;  // the first stroke it cuts
     QTransform user;    // the coordinates of what it cuts
@@ -303,20 +311,42 @@ class Recorder final : public QPaintEngine {
     AreaCutter cutter(area, kOnEdge, AreaCutter::kMostWork - mCutWork);
     Drawing tail(std::make_move_iterator(drawing.begin() + std::ptrdiff_t(first)),
                  std::make_move_iterator(drawing.end()));
-    const std::vector<bool> filled(mFills.begin() + std::ptrdiff_t(first), mFills.end());
+    const std::vector<Fill> fills(mFills.begin() + std::ptrdiff_t(first), mFills.end());
     drawing.resize(first);
     mFills.resize(first);
+    // The fills' own areas, to find where the cut shows as their edge.
+    std::map<int, AreaShape> fillAreas;
+    for (std::size_t i = 0; i < tail.size(); ++i) {
+      if (fills[i].group < 0 || !tail[i].closed) continue;
+      AreaShape& a = fillAreas[fills[i].group];
+      a.evenOdd = fills[i].evenOdd;
+      a.rings.push_back(tail[i].points);
+    }
     for (std::size_t i = 0; i < tail.size(); ++i) {
       std::vector<Stroke> pieces = cutter.cut(tail[i]);
       // Only an outline that stays whole stays a fill.
       const bool whole = pieces.size() == 1 && pieces[0].closed;
       for (Stroke& piece : pieces) {
         drawing.push_back(std::move(piece));
-        mFills.push_back(whole && filled[i]);
+        mFills.push_back(whole ? fills[i] : Fill{});
       }
     }
+    // A fill cut by the area shows the area's edge where it runs inside the
+    // fill; where the two edges meet, the fill's own is drawn already.
     mCutWork += cutter.work();
     if (cutter.exhausted()) tooHard = true;
+    for (const auto& [group, fillArea] : fillAreas) {
+      if (tooHard) break;
+      AreaCutter byFill({fillArea}, -kOnEdge, AreaCutter::kMostWork - mCutWork);
+      for (const AreaShape& shape : area)
+        for (const std::vector<QPointF>& ring : shape.rings)
+          for (Stroke& piece : byFill.cut(Stroke{ring, true})) {
+            drawing.push_back(std::move(piece));
+            mFills.push_back(Fill{});
+          }
+      mCutWork += byFill.work();
+      if (byFill.exhausted()) tooHard = true;
+    }
   }
 
   bool count(qsizetype points) {
@@ -325,18 +355,18 @@ class Recorder final : public QPaintEngine {
     return !overflow;
   }
 
-  void add(const QPolygonF& poly, bool closed, bool filled) {
+  void add(const QPolygonF& poly, bool closed, Fill fill) {
     if (poly.isEmpty() || overflow || !count(poly.size())) return;
     Stroke s{std::vector<QPointF>(poly.begin(), poly.end()), closed};
     // A filled polyline comes as its fill and then its line: one shape.
     const std::size_t floor = mAreas.empty() ? 0 : mAreas.back().first;
     if (drawing.size() > floor && drawing.back().points == s.points) {
       drawing.back().closed = drawing.back().closed || closed;
-      mFills.back() = mFills.back() || filled;
+      if (mFills.back().group < 0) mFills.back() = fill;
       return;
     }
     drawing.push_back(std::move(s));
-    mFills.push_back(filled);
+    mFills.push_back(fill);
   }
 
   QTransform mTransform;
@@ -345,7 +375,8 @@ class Recorder final : public QPaintEngine {
   bool mOpaque = true;
   std::optional<Mark> mMark;
   std::vector<OpenArea> mAreas;
-  std::vector<bool> mFills;  // per stroke of the drawing: the outline of a fill
+  std::vector<Fill> mFills;  // per stroke of the drawing
+  int mFillCount = 0;
   qsizetype mPoints = 0;
   qsizetype mAreaPoints = 0;
   long long mCutWork = 0;  // spent by all cuts so far

@@ -246,7 +246,7 @@ TEST_F(VisibleOutline, OnlyWhatABrowserPaintsIsDrawn) {
        svg("<symbol id='s' viewBox='0 0 10 10'><circle cx='5' cy='10' r='4'/></symbol>"
            "<use " +
            use + "xlink:href='#s' width='800' height='400'/>"),
-       {arc({400, 400}, 160, 180, 360)}},
+       {arc({400, 400}, 160, 180, 360), {{240, 400}, {560, 400}}}},
       {"symbol that hides itself, as sprite sheets do, shows where use places it",
        svg("<symbol id='s' style='display:none' viewBox='0 0 10 10' preserveAspectRatio='none'>"
            "<circle cx='5' cy='5' r='4'/></symbol>"
@@ -288,6 +288,14 @@ TEST_F(VisibleOutline, OnlyWhatABrowserPaintsIsDrawn) {
            "<rect x='90' y='90' width='800' height='800' style='fill-opacity: 0%'/>"
            "<circle cx='500' cy='500' r='250' fill='rgba(10,20,30,0.5)'/>"),
        {arc({500, 500}, 250)}},
+      {"fill cut by its clip path shows the clip's edge inside it",
+       svg("<clipPath id='c'><rect x='0' y='0' width='500' height='1000'/></clipPath>"
+           "<circle cx='500' cy='500' r='300' clip-path='url(#c)'/>"),
+       {arc({500, 500}, 300, 90, 270), {{500, 200}, {500, 800}}}},
+      {"fill that its clip path's edge follows",
+       svg("<clipPath id='c'><rect x='200' y='300' width='600' height='400'/></clipPath>"
+           "<rect x='200' y='300' width='600' height='400' clip-path='url(#c)'/>"),
+       {box(200, 300, 600, 400)}},
       {"shape cut by its clip path",
        svg("<clipPath id='c'><rect x='300' y='0' width='400' height='1000'/></clipPath>"
            "<line x1='100' y1='500' x2='900' y2='500' stroke='black' clip-path='url(#c)'/>"),
