@@ -217,6 +217,7 @@ std::vector<Stroke> AreaCutter::cut(const Stroke& stroke) {
   for (std::size_t i = 0; i < segments; ++i) {
     const QPointF& a = p[i];
     const QPointF& b = p[(i + 1) % n];
+    ++mWork;
     ts.clear();
     crossings(a, b, ts);
     ts.push_back(0);

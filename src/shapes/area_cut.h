@@ -48,6 +48,7 @@ class AreaCutter {
   // Returns nothing once the work is spent: see exhausted().
   std::vector<Stroke> cut(const Stroke& stroke);
   bool exhausted() const { return mWork > mBudget; }
+  const QRectF& bounds() const { return mBounds; }
   long long work() const { return mWork; }
 
  private:

@@ -335,12 +335,24 @@ class Recorder final : public QPaintEngine {
     // fill; where the two edges meet, the fill's own is drawn already.
     mCutWork += cutter.work();
     if (cutter.exhausted()) tooHard = true;
+    std::vector<const std::vector<QPointF>*> rings;
+    std::vector<QRectF> ringBounds;
+    if (!fillAreas.empty())
+      for (const AreaShape& shape : area)
+        for (const std::vector<QPointF>& ring : shape.rings) {
+          rings.push_back(&ring);
+          QPolygonF poly(ring.begin(), ring.end());
+          // Slightly widened, so that an edge along a side still meets it.
+          ringBounds.push_back(poly.boundingRect().adjusted(-1, -1, 1, 1));
+        }
     for (const auto& [group, fillArea] : fillAreas) {
+      mCutWork += (long long)rings.size();
+      if (mCutWork > AreaCutter::kMostWork) tooHard = true;
       if (tooHard) break;
       AreaCutter byFill({fillArea}, -kOnEdge, AreaCutter::kMostWork - mCutWork);
-      for (const AreaShape& shape : area)
-        for (const std::vector<QPointF>& ring : shape.rings)
-          for (Stroke& piece : byFill.cut(Stroke{ring, true})) {
+      for (std::size_t k = 0; k < rings.size(); ++k)
+        if (ringBounds[k].intersects(byFill.bounds()))
+          for (Stroke& piece : byFill.cut(Stroke{*rings[k], true})) {
             drawing.push_back(std::move(piece));
             mFills.push_back(Fill{});
           }
