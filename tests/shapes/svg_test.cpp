@@ -353,6 +353,17 @@ QByteArray useChain(int length) {
              QByteArray::number(length - 1) + "'/></g>");
 }
 
+// A clip path of edges that all span the page, over a line that crosses
+// it thousands of times: every test meets every edge.
+QByteArray hardToCut() {
+  QByteArray clip, line;
+  for (int i = 0; i < 20000; ++i) clip += QByteArray::number(i * 0.05) + (i % 2 ? ",1000 " : ",0 ");
+  for (int i = 0; i < 16000; ++i)
+    line += QByteArray::number((i % 2) * 1000) + "," + QByteArray::number(1 + i * 0.06) + " ";
+  return svg("<clipPath id='c'><polygon points='" + clip + "'/></clipPath>" +
+             "<polyline clip-path='url(#c)' fill='none' stroke='black' points='" + line + "'/>");
+}
+
 QByteArray billionLaughs() {
   QByteArray b = "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY a0 'laugh'>";
   for (int i = 1; i < 10; ++i) {
@@ -400,6 +411,7 @@ TEST(SvgRead, BadAndHostileFilesAreRefused) {
       {"too large", svg(QByteArray(shapes::svg::kMostBytes, ' ')), "больше"},
       {"uses that multiply each other", useBomb(), "слишком сложен"},
       {"uses that refer down a long chain", useChain(2000), "глубже"},
+      {"clip path too costly to cut by", hardToCut(), "слишком"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
