@@ -10,6 +10,7 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -31,10 +32,18 @@ constexpr qsizetype kMostOutput = 64 * 1024 * 1024;
 // the renderer recurses once per level.
 constexpr int kMostDepth = 512;
 
+// Attributes kept small: a file of 200,000 elements is read whole.
+enum class Space : quint8 { None, Xlink, Xml };
+struct Attribute {
+  QString name;  // shared between elements
+  QString value;
+  Space space = Space::None;
+};
+
 struct Node {
-  QString name;  // empty for text
+  QString name;  // empty for text; shared between elements
   QString text;
-  QXmlStreamAttributes attributes;
+  std::vector<Attribute> attributes;
   int parent = -1;
   std::vector<int> children;
 };
@@ -49,14 +58,14 @@ bool isText(const QString& n) {
 }
 
 QStringView attr(const Node& n, const QString& name) {
-  for (const QXmlStreamAttribute& a : n.attributes)
-    if (a.namespaceUri().isEmpty() && a.name() == name) return a.value();
+  for (const Attribute& a : n.attributes)
+    if (a.space == Space::None && a.name == name) return a.value;
   return {};
 }
 
 bool hasAttr(const Node& n, const QString& name) {
-  for (const QXmlStreamAttribute& a : n.attributes)
-    if (a.namespaceUri().isEmpty() && a.name() == name) return true;
+  for (const Attribute& a : n.attributes)
+    if (a.space == Space::None && a.name == name) return true;
   return false;
 }
 
@@ -72,9 +81,8 @@ QString property(const Node& n, const QString& name) {
 }
 
 QString hrefOf(const Node& n) {
-  for (const QXmlStreamAttribute& a : n.attributes)
-    if (a.name() == QLatin1String("href") && (a.namespaceUri().isEmpty() || a.namespaceUri() == kXlinkNs))
-      return a.value().trimmed().toString();
+  for (const Attribute& a : n.attributes)
+    if (a.name == QLatin1String("href") && a.space != Space::Xml) return a.value.trimmed();
   return {};
 }
 
@@ -196,12 +204,16 @@ class PaintText {
     static const QRegularExpression percent(
         QStringLiteral(R"(\b((?:fill-|stroke-)?opacity)\s*:\s*([-+]?(?:\d+\.?\d*|\.\d+))\s*%)"));
     QString out = text;
-    out = replace(out, percent, [](const QRegularExpressionMatch& m) {
-      return m.captured(1) + u':' + QString::number(m.captured(2).toDouble() / 100);
-    });
-    out = replace(out, fn, [](const QRegularExpressionMatch& m) { return functionColour(m); });
-    out = replace(out, hex, [](const QRegularExpressionMatch& m) { return hexColour(m.captured(1)); });
-    if (!mPatterns.isEmpty())
+    if (text.contains(u'%'))
+      out = replace(out, percent, [](const QRegularExpressionMatch& m) {
+        return m.captured(1) + u':' + QString::number(m.captured(2).toDouble() / 100);
+      });
+    if (text.contains(QLatin1String("rgb"), Qt::CaseInsensitive) ||
+        text.contains(QLatin1String("hsl"), Qt::CaseInsensitive))
+      out = replace(out, fn, [](const QRegularExpressionMatch& m) { return functionColour(m); });
+    if (hasAlphaHex(out))
+      out = replace(out, hex, [](const QRegularExpressionMatch& m) { return hexColour(m.captured(1)); });
+    if (!mPatterns.isEmpty() && text.contains(QLatin1String("url(")))
       out = replace(out, url, [this](const QRegularExpressionMatch& m) {
         return mPatterns.contains(m.captured(1)) ? QStringLiteral("#000000") : m.captured(0);
       });
@@ -226,6 +238,17 @@ class PaintText {
   }
 
  private:
+  // Whether a '#' starts four or eight hex digits: most colours have six,
+  // and the search below is costly.
+  static bool hasAlphaHex(const QString& text) {
+    for (qsizetype at = text.indexOf(u'#'); at >= 0; at = text.indexOf(u'#', at + 1)) {
+      qsizetype end = at + 1;
+      while (end < text.size() && isxdigit(text[end].unicode() < 128 ? int(text[end].unicode()) : 0)) ++end;
+      if (end - at - 1 == 4 || end - at - 1 == 8) return true;
+    }
+    return false;
+  }
+
   static QString replace(const QString& text, const QRegularExpression& re,
                          const std::function<QString(const QRegularExpressionMatch&)>& with) {
     QString out;
@@ -298,10 +321,12 @@ class Rewriter {
   void end();
   void copyAttributes(const Node& n, bool withTransform, const QStringList& skip);
   int target(const QString& href) const;
+  QString shared(const QString& name);
   bool failed() const { return !mError.isEmpty(); }
 
   const QByteArray& mBytes;
   std::vector<Node> mNodes;
+  QSet<QString> mNames;  // element and attribute names, stored once
   QHash<QString, int> mIds;
   std::optional<PaintText> mPaint;
   QBuffer mBuffer;
@@ -314,6 +339,7 @@ class Rewriter {
 
 bool Rewriter::parse() {
   QXmlStreamReader reader(mBytes);
+  mNodes.reserve(std::size_t(std::min(mBytes.count('<'), kMostElements)));
   std::vector<int> stack;
   int skipped = 0;  // depth inside an element of another namespace
   while (!reader.atEnd()) {
@@ -326,9 +352,17 @@ bool Rewriter::parse() {
         Node n;
         n.name = reader.name().toString();
         n.parent = stack.empty() ? -1 : stack.back();
-        for (const QXmlStreamAttribute& a : reader.attributes())
-          if (a.namespaceUri().isEmpty() || a.namespaceUri() == kXlinkNs || a.namespaceUri() == kXmlNs)
-            n.attributes.append(a);
+        n.name = shared(n.name);
+        const QXmlStreamAttributes attributes = reader.attributes();
+        n.attributes.reserve(std::size_t(attributes.size()));
+        for (const QXmlStreamAttribute& a : attributes) {
+          const QStringView space = a.namespaceUri();
+          if (!space.isEmpty() && space != kXlinkNs && space != kXmlNs) continue;
+          n.attributes.push_back({shared(a.name().toString()), a.value().toString(),
+                                  space.isEmpty()   ? Space::None
+                                  : space == kXmlNs ? Space::Xml
+                                                    : Space::Xlink});
+        }
         const int index = int(mNodes.size());
         const QString id = attr(n, QStringLiteral("id")).trimmed().toString();
         if (!id.isEmpty() && !mIds.contains(id)) mIds.insert(id, index);
@@ -361,6 +395,12 @@ bool Rewriter::parse() {
   return !reader.hasError() && !mNodes.empty() && mNodes[0].name == u"svg";
 }
 
+QString Rewriter::shared(const QString& name) {
+  auto it = mNames.constFind(name);
+  if (it == mNames.cend()) it = mNames.insert(name);
+  return *it;
+}
+
 int Rewriter::target(const QString& href) const {
   if (!href.startsWith(u'#')) return -1;
   return mIds.value(href.mid(1), -1);
@@ -388,20 +428,20 @@ void Rewriter::copyAttributes(const Node& n, bool withTransform, const QStringLi
   static const QStringList paints = {"fill", "stroke", "color", "stop-color"};
   static const QStringList governing = {"clip-path",    "mask",       "filter",    "marker",
                                         "marker-start", "marker-mid", "marker-end"};
-  for (const QXmlStreamAttribute& a : n.attributes) {
-    const QString name = a.name().toString();
-    if (a.namespaceUri() == kXmlNs) {
-      mXml.writeAttribute(QStringLiteral("xml:") + name, a.value().toString());
+  for (const Attribute& a : n.attributes) {
+    const QString& name = a.name;
+    if (a.space == Space::Xml) {
+      mXml.writeAttribute(QStringLiteral("xml:") + name, a.value);
       continue;
     }
     if (name == u"href") {
-      if (!skip.contains(name)) mXml.writeAttribute(QStringLiteral("xlink:href"), a.value().toString());
+      if (!skip.contains(name)) mXml.writeAttribute(QStringLiteral("xlink:href"), a.value);
       continue;
     }
-    if (!a.namespaceUri().isEmpty() || skip.contains(name) || governing.contains(name)) continue;
+    if (a.space != Space::None || skip.contains(name) || governing.contains(name)) continue;
     if (name == u"transform" && !withTransform) continue;
     if (name == u"style") {
-      QString style = a.value().toString();
+      QString style = a.value;
       // A display that `skip` names goes from the style too.
       if (skip.contains(QStringLiteral("display"))) {
         QStringList kept;
@@ -411,13 +451,13 @@ void Rewriter::copyAttributes(const Node& n, bool withTransform, const QStringLi
       }
       mXml.writeAttribute(name, mPaint->value(style));
     } else if (paints.contains(name)) {
-      mXml.writeAttribute(name, mPaint->value(a.value().toString()));
-    } else if (name.endsWith(QLatin1String("opacity")) && a.value().trimmed().endsWith(u'%')) {
+      mXml.writeAttribute(name, mPaint->value(a.value));
+    } else if (name.endsWith(QLatin1String("opacity")) && a.value.trimmed().endsWith(u'%')) {
       // The renderer reads no percentages here; "0%" would be opaque.
-      const double v = a.value().trimmed().chopped(1).toDouble() / 100;
+      const double v = a.value.trimmed().chopped(1).toDouble() / 100;
       mXml.writeAttribute(name, QString::number(v));
     } else {
-      mXml.writeAttribute(name, a.value().toString());
+      mXml.writeAttribute(name, a.value);
     }
   }
 }
@@ -438,9 +478,8 @@ void Rewriter::writeAreaShape(const Node& n, const QString& name, const QString&
   static const QStringList geometry = {"d",  "x", "y",  "width", "height", "rx", "ry",    "cx",
                                        "cy", "r", "x1", "y1",    "x2",     "y2", "points"};
   start(name);
-  for (const QXmlStreamAttribute& a : n.attributes)
-    if (a.namespaceUri().isEmpty() && geometry.contains(a.name().toString()))
-      mXml.writeAttribute(a.name().toString(), a.value().toString());
+  for (const Attribute& a : n.attributes)
+    if (a.space == Space::None && geometry.contains(a.name)) mXml.writeAttribute(a.name, a.value);
   if (!transform.isEmpty()) mXml.writeAttribute(QStringLiteral("transform"), transform);
   mXml.writeAttribute(QStringLiteral("style"),
                       QStringLiteral("fill:none;fill-rule:%1;stroke:#000;stroke-width:1;"
@@ -566,7 +605,7 @@ void Rewriter::emitViewport(int t, QSizeF viewport, const Node& sizes, bool plac
     Node rect;
     for (auto [name, v] :
          {std::pair{"x", x}, std::pair{"y", y}, std::pair{"width", w}, std::pair{"height", h}})
-      rect.attributes.append(QString::fromLatin1(name), QString::number(v, 'g', 17));
+      rect.attributes.push_back({QString::fromLatin1(name), QString::number(v, 'g', 17)});
     writeAreaShape(rect, QStringLiteral("rect"), QString(), QString());
   }
   start(QStringLiteral("g"));
