@@ -292,6 +292,19 @@ TEST_F(VisibleOutline, OnlyWhatABrowserPaintsIsDrawn) {
        svg("<clipPath id='c'><rect x='0' y='0' width='500' height='1000'/></clipPath>"
            "<circle cx='500' cy='500' r='300' clip-path='url(#c)'/>"),
        {arc({500, 500}, 300, 90, 270), {{500, 200}, {500, 800}}}},
+      {"fill with a hole cut by its clip path gets the clip's edge only where it is filled",
+       svg("<clipPath id='c'><rect x='0' y='0' width='500' height='1000'/></clipPath>"
+           "<path fill-rule='evenodd' d='M200,200h600v600h-600zM400,400h200v200h-200z' "
+           "clip-path='url(#c)'/>"),
+       {{{500, 200},
+         {200, 200},
+         {200, 800},
+         {500, 800},
+         {500, 600},
+         {400, 600},
+         {400, 400},
+         {500, 400},
+         {500, 200}}}},
       {"fill that its clip path's edge follows",
        svg("<clipPath id='c'><rect x='200' y='300' width='600' height='400'/></clipPath>"
            "<rect x='200' y='300' width='600' height='400' clip-path='url(#c)'/>"),
