@@ -19,12 +19,14 @@ struct DrawingResult {
   Drawing drawing;  // Y down, in the renderer's units
 };
 
-// Renders the SVG and collects what it draws: paths, lines, polylines,
-// polygons, rects, circles and ellipses, with their transforms applied and
-// curves flattened. A filled shape gives its outline, as a stroked one does.
-// Refuses, with a message, files that are not well-formed, that declare
-// entities which expand too far or nest elements too deep, and files that
-// draw nothing. Needs a QGuiApplication.
+// Renders what a browser would show of the SVG and collects its outlines:
+// paths, lines, polylines, polygons, rects, circles and ellipses, with their
+// transforms applied and curves flattened, cut by their clip paths, masks
+// and viewports and by the page. A filled shape gives its outline, as a
+// stroked one does. Refuses, with a message, files that are not
+// well-formed, that declare entities which expand too far, nest elements too
+// deep or multiply through <use>, and files that draw nothing. Needs a
+// QGuiApplication.
 DrawingResult readDrawing(const QByteArray& bytes);
 
 }  // namespace laserpic::shapes::svg

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineF>
 #include <QRectF>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
+
+#include "shapes/fitter.h"
 
 using namespace laserpic;
 using shapes::svg::DrawingResult;
@@ -121,6 +125,258 @@ TEST(SvgRead, CurvesAreFlattenedFinely) {
   for (const QPointF& p : r.drawing[0].points) EXPECT_NEAR(std::hypot(p.x() - 500, p.y() - 500), 400, 1.0);
 }
 
+// What a browser shows, as lines through the document's units.
+using Outline = std::vector<std::vector<QPointF>>;
+
+std::vector<QPointF> arc(QPointF centre, QSizeF radii, double fromDegrees = 0, double toDegrees = 360) {
+  std::vector<QPointF> out;
+  const int steps = 720;
+  for (int i = 0; i <= steps; ++i) {
+    const double a = (fromDegrees + (toDegrees - fromDegrees) * i / steps) * M_PI / 180;
+    out.push_back(centre + QPointF(radii.width() * std::cos(a), radii.height() * std::sin(a)));
+  }
+  return out;
+}
+
+std::vector<QPointF> arc(QPointF centre, double radius, double fromDegrees = 0, double toDegrees = 360) {
+  return arc(centre, QSizeF(radius, radius), fromDegrees, toDegrees);
+}
+
+std::vector<QPointF> box(double x, double y, double w, double h) {
+  return {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}, {x, y}};
+}
+
+double distanceToLine(QPointF p, QPointF a, QPointF b) {
+  const QPointF d = b - a;
+  const double len2 = QPointF::dotProduct(d, d);
+  const double t = len2 > 0 ? std::clamp(QPointF::dotProduct(p - a, d) / len2, 0.0, 1.0) : 0.0;
+  return QLineF(p, a + d * t).length();
+}
+
+// Checks a figure against the outline a browser shows: every part of the
+// outline lies within 1.5 field units of the figure's path, and no figure
+// point lies more than 3 units from the outline. The figure is fitted, so
+// the outline is placed the way the fitter places a drawing of its bounds.
+class VisibleOutline : public ::testing::Test {
+ protected:
+  static void expectFigureShows(const QByteArray& document, const Outline& visible) {
+    const DrawingResult read = readDrawing(document);
+    ASSERT_TRUE(read.ok) << read.error.toStdString();
+    const shapes::FitResult fit = shapes::fitDrawing(read.drawing, shapes::Placement::Fit);
+    ASSERT_TRUE(fit.ok) << fit.error.toStdString();
+
+    double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+    for (const auto& line : visible)
+      for (const QPointF& p : line) {
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+      }
+    const double scale = 251.0 / std::max(right - left, bottom - top);
+    const QPointF centre((left + right) / 2, (top + bottom) / 2);
+    Outline field;
+    for (const auto& line : visible) {
+      std::vector<QPointF> mapped;
+      for (const QPointF& p : line) mapped.push_back((p - centre) * scale + QPointF(127.5, 127.5));
+      field.push_back(mapped);
+    }
+
+    std::vector<QPointF> figure;
+    for (int i = 0; i < 256; ++i) figure.emplace_back(fit.x[i], fit.y[i]);
+    auto toFigure = [&](QPointF p) {
+      double best = INFINITY;
+      for (int i = 0; i < 256; ++i)
+        best = std::min(best, distanceToLine(p, figure[i], figure[(i + 1) % 256]));
+      return best;
+    };
+    auto toVisible = [&](QPointF p) {
+      double best = INFINITY;
+      for (const auto& line : field)
+        for (std::size_t i = 0; i + 1 < line.size(); ++i)
+          best = std::min(best, distanceToLine(p, line[i], line[i + 1]));
+      return best;
+    };
+
+    double uncovered = 0;
+    for (const auto& line : field)
+      for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        const int steps = std::max(1, int(QLineF(line[i], line[i + 1]).length() / 0.25));
+        for (int k = 0; k <= steps; ++k)
+          uncovered = std::max(uncovered, toFigure(line[i] + (line[i + 1] - line[i]) * (double(k) / steps)));
+      }
+    double astray = 0;
+    for (const QPointF& p : figure) astray = std::max(astray, toVisible(p));
+    EXPECT_LE(uncovered, 1.5);
+    EXPECT_LE(astray, 3.0);
+  }
+};
+
+TEST_F(VisibleOutline, OnlyWhatABrowserPaintsIsDrawn) {
+  const QByteArray use = "xmlns:xlink='http://www.w3.org/1999/xlink' ";
+  const struct {
+    const char* name;
+    QByteArray svg;
+    Outline visible;
+  } cases[] = {
+      {"mask content",
+       svg("<mask id='m'><rect x='0' y='0' width='1000' height='1000' fill='white'/></mask>"
+           "<circle cx='500' cy='500' r='200'/>"),
+       {arc({500, 500}, 200)}},
+      {"clip path content",
+       svg("<clipPath id='c'><rect x='10' y='10' width='900' height='50'/></clipPath>"
+           "<circle cx='500' cy='500' r='200'/>"),
+       {arc({500, 500}, 200)}},
+      {"marker content",
+       svg("<marker id='m' markerWidth='300' markerHeight='300'><rect width='300' height='300'/></marker>"
+           "<line x1='100' y1='500' x2='900' y2='500' stroke='black' marker-end='url(#m)'/>"),
+       {{{100, 500}, {900, 500}}}},
+      {"pattern content, and a shape it fills",
+       svg("<pattern id='p' width='20' height='20' patternUnits='userSpaceOnUse'>"
+           "<rect x='700' y='700' width='200' height='200'/></pattern>"
+           "<rect x='100' y='200' width='600' height='400' fill='url(#p)'/>"),
+       {box(100, 200, 600, 400)}},
+      {"symbol, placed by use, its view box stretched",
+       svg("<symbol id='s' viewBox='0 0 10 10' preserveAspectRatio='none'><circle cx='5' cy='5' "
+           "r='4'/></symbol>"
+           "<use " +
+           use + "xlink:href='#s' x='100' y='200' width='600' height='300'/>"),
+       {arc({400, 350}, QSizeF(240, 120))}},
+      {"symbol, view box kept in proportion and cut by the viewport",
+       svg("<symbol id='s' viewBox='0 0 10 10'><circle cx='5' cy='10' r='4'/></symbol>"
+           "<use " +
+           use + "xlink:href='#s' width='800' height='400'/>"),
+       {arc({400, 400}, 160, 180, 360), {{240, 400}, {560, 400}}}},
+      {"symbol that hides itself, as sprite sheets do, shows where use places it",
+       svg("<symbol id='s' style='display:none' viewBox='0 0 10 10' preserveAspectRatio='none'>"
+           "<circle cx='5' cy='5' r='4'/></symbol>"
+           "<use " +
+           use + "xlink:href='#s' x='100' y='200' width='600' height='300'/>"),
+       {arc({400, 350}, QSizeF(240, 120))}},
+      {"nested svg, its view box stretched",
+       svg("<svg x='100' y='100' width='600' height='300' viewBox='0 0 4 4' preserveAspectRatio='none'>"
+           "<circle cx='2' cy='2' r='2'/></svg>"),
+       {arc({400, 250}, QSizeF(300, 150))}},
+      {"nested svg cuts what leaves its viewport",
+       svg("<svg x='100' y='100' width='400' height='400' viewBox='0 0 4 4'>"
+           "<circle cx='4' cy='2' r='1' fill='none' stroke='black'/></svg>"),
+       {arc({500, 300}, 100, 90, 270)}},
+      {"shape off the page",
+       svg("<rect x='1200' y='100' width='300' height='300'/><rect x='100' y='-900' width='50' height='50'/>"
+           "<circle cx='500' cy='500' r='300'/>"),
+       {arc({500, 500}, 300)}},
+      {"shape crossing the page's edge",
+       svg("<circle cx='0' cy='500' r='400' fill='none' stroke='black'/>"),
+       {arc({0, 500}, 400, -90, 90)}},
+      {"fill crossing the page's edge, which shows as its side",
+       svg("<path d='M-300,100 H700 L900,500 L700,900 H-300 Z'/>"),
+       {{{0, 100}, {700, 100}, {900, 500}, {700, 900}, {0, 900}, {0, 100}}}},
+      {"page wider than its view box",
+       "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 100 100' width='200' height='100'>"
+       "<circle cx='-20' cy='50' r='20'/><rect x='160' y='0' width='10' height='10'/></svg>",
+       {arc({-20, 50}, 20)}},
+      {"transparent paint",
+       svg("<rect x='0' y='0' width='900' height='900' fill-opacity='0'/>"
+           "<g opacity='0'><rect x='10' y='10' width='800' height='800'/></g>"
+           "<g opacity='0.5'><g style='opacity:0'><rect x='20' y='20' width='800' height='800'/></g></g>"
+           "<rect x='30' y='30' width='800' height='800' fill='rgba(10,20,30,0)'/>"
+           "<style>.t{fill:rgba(0 0 0 / 0%)}</style><rect class='t' x='40' y='40' width='800' height='800'/>"
+           "<rect x='50' y='50' width='800' height='800' fill='#12345600'/>"
+           "<rect x='60' y='60' width='800' height='800' fill='none' stroke='transparent'/>"
+           "<rect x='70' y='70' width='800' height='800' fill='none' stroke='hsla(0,50%,50%,0)'/>"
+           "<rect x='80' y='80' width='800' height='800' opacity='0%'/>"
+           "<rect x='90' y='90' width='800' height='800' style='fill-opacity: 0%'/>"
+           "<circle cx='500' cy='500' r='250' fill='rgba(10,20,30,0.5)'/>"),
+       {arc({500, 500}, 250)}},
+      {"fill cut by its clip path shows the clip's edge inside it",
+       svg("<clipPath id='c'><rect x='0' y='0' width='500' height='1000'/></clipPath>"
+           "<circle cx='500' cy='500' r='300' clip-path='url(#c)'/>"),
+       {arc({500, 500}, 300, 90, 270), {{500, 200}, {500, 800}}}},
+      {"fill with a hole cut by its clip path gets the clip's edge only where it is filled",
+       svg("<clipPath id='c'><rect x='0' y='0' width='500' height='1000'/></clipPath>"
+           "<path fill-rule='evenodd' d='M200,200h600v600h-600zM400,400h200v200h-200z' "
+           "clip-path='url(#c)'/>"),
+       {{{500, 200},
+         {200, 200},
+         {200, 800},
+         {500, 800},
+         {500, 600},
+         {400, 600},
+         {400, 400},
+         {500, 400},
+         {500, 200}}}},
+      {"fill that its clip path's edge follows",
+       svg("<clipPath id='c'><rect x='200' y='300' width='600' height='400'/></clipPath>"
+           "<rect x='200' y='300' width='600' height='400' clip-path='url(#c)'/>"),
+       {box(200, 300, 600, 400)}},
+      {"shape cut by its clip path",
+       svg("<clipPath id='c'><rect x='300' y='0' width='400' height='1000'/></clipPath>"
+           "<line x1='100' y1='500' x2='900' y2='500' stroke='black' clip-path='url(#c)'/>"),
+       {{{300, 500}, {700, 500}}}},
+      {"clip path in the units of the shape's bounds, under its transform",
+       svg("<clipPath id='c' clipPathUnits='objectBoundingBox'><rect width='0.5' height='1'/></clipPath>"
+           "<g transform='translate(100 0)'><circle cx='400' cy='500' r='300' fill='none' stroke='black' "
+           "clip-path='url(#c)'/></g>"),
+       {arc({500, 500}, 300, 90, 270)}},
+      {"shape cut by its mask's shapes",
+       svg("<mask id='m'><circle cx='500' cy='500' r='200' fill='white'/></mask>"
+           "<line x1='0' y1='500' x2='1000' y2='500' stroke='black' mask='url(#m)'/>"),
+       {{{300, 500}, {700, 500}}}},
+      {"use that refers to itself",
+       svg("<g id='g'><use " + use + "xlink:href='#g'/><rect x='100' y='100' width='800' height='400'/></g>"),
+       {box(100, 100, 800, 400)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    expectFigureShows(c.svg, c.visible);
+  }
+}
+
+// A closed line that the page cuts comes back as one open piece when what
+// is left is one run, joined across its first point.
+TEST(SvgRead, OutlineCutByThePageStaysInOrder) {
+  const DrawingResult r =
+      readDrawing(svg("<rect x='-500' y='100' width='1000' height='800' fill='none' stroke='black'/>"));
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.drawing.size(), 1u);
+  const shapes::Stroke& s = r.drawing[0];
+  EXPECT_FALSE(s.closed);
+  ASSERT_EQ(s.points.size(), 4u);
+  expectNear(QRectF(s.points.front(), s.points.front()), QRectF(0, 100, 0, 0));
+  expectNear(QRectF(s.points[1], s.points[1]), QRectF(500, 100, 0, 0));
+  expectNear(QRectF(s.points[2], s.points[2]), QRectF(500, 900, 0, 0));
+  expectNear(QRectF(s.points.back(), s.points.back()), QRectF(0, 900, 0, 0));
+}
+
+QByteArray useBomb() {
+  QByteArray b = "<defs><rect id='a0' width='1' height='1'/>";
+  for (int i = 1; i < 12; ++i) {
+    b += "<g id='a" + QByteArray::number(i) + "'>";
+    for (int k = 0; k < 10; ++k) b += "<use xlink:href='#a" + QByteArray::number(i - 1) + "'/>";
+    b += "</g>";
+  }
+  return svg("<g xmlns:xlink='http://www.w3.org/1999/xlink'>" + b + "</defs><use xlink:href='#a11'/></g>");
+}
+
+QByteArray useChain(int length) {
+  QByteArray b = "<defs><rect id='a0' width='1' height='1'/>";
+  for (int i = 1; i < length; ++i)
+    b += "<use id='a" + QByteArray::number(i) + "' xlink:href='#a" + QByteArray::number(i - 1) + "'/>";
+  return svg("<g xmlns:xlink='http://www.w3.org/1999/xlink'>" + b + "</defs><use xlink:href='#a" +
+             QByteArray::number(length - 1) + "'/></g>");
+}
+
+// A clip path of edges that all span the page, over a line that crosses
+// it thousands of times: every test meets every edge.
+QByteArray hardToCut() {
+  QByteArray clip, line;
+  for (int i = 0; i < 20000; ++i) clip += QByteArray::number(i * 0.05) + (i % 2 ? ",1000 " : ",0 ");
+  for (int i = 0; i < 16000; ++i)
+    line += QByteArray::number((i % 2) * 1000) + "," + QByteArray::number(1 + i * 0.06) + " ";
+  return svg("<clipPath id='c'><polygon points='" + clip + "'/></clipPath>" +
+             "<polyline clip-path='url(#c)' fill='none' stroke='black' points='" + line + "'/>");
+}
+
 QByteArray billionLaughs() {
   QByteArray b = "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY a0 'laugh'>";
   for (int i = 1; i < 10; ++i) {
@@ -166,6 +422,9 @@ TEST(SvgRead, BadAndHostileFilesAreRefused) {
       {"groups nested thousands deep", nested(5000), "глубже"},
       {"too many points", tooManyPoints(), "слишком сложен"},
       {"too large", svg(QByteArray(shapes::svg::kMostBytes, ' ')), "больше"},
+      {"uses that multiply each other", useBomb(), "слишком сложен"},
+      {"uses that refer down a long chain", useChain(2000), "глубже"},
+      {"clip path too costly to cut by", hardToCut(), "слишком"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -174,8 +433,9 @@ TEST(SvgRead, BadAndHostileFilesAreRefused) {
     EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.reason))) << r.error.toStdString();
     EXPECT_EQ(r.error.count(QLatin1Char('\n')), 0);
   }
-  // Nesting that real drawings use is fine.
+  // Nesting and references that real drawings use are fine.
   EXPECT_TRUE(readDrawing(nested(200)).ok);
+  EXPECT_TRUE(readDrawing(useChain(100)).ok);
 }
 
 // Linked pictures add nothing to the outlines, but the renderer reads them:

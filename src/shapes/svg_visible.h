@@ -1,0 +1,43 @@
+#pragma once
+
+// What a browser shows of an SVG document, written as a document that Qt's
+// SVG renderer draws the same way. The renderer leaves clip paths, masks,
+// markers, patterns, symbols and nested viewports to plain drawing; this
+// rewrite keeps only what is painted and turns the rest into forms the
+// renderer knows (groups with transforms), or into marks that the recording
+// paint engine reads (the areas that clip paths, masks and viewports cut
+// by).
+#include <QByteArray>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+
+namespace laserpic::shapes::svg {
+
+// The marks are outlines drawn with a stroke miter limit of kMarkBase plus
+// one of these; no drawing uses a miter limit that large.
+inline constexpr double kMarkBase = 1.0e7;
+enum class Mark {
+  Begin = 0,     // an area starts; what follows until End is cut by it
+  BeginBox = 1,  // the same, with its outlines in units of the bounds of what it cuts
+  Outline = 2,   // one filled outline of the area
+  End = 3,       // cut what was drawn since the Begin
+};
+
+struct VisibleDocument {
+  QString error;        // in Russian, one line, when the document is refused
+  QByteArray document;  // for the renderer
+  // The page in the document's units, when the root element says what it
+  // is (a view box, or a width and a height), and its size on the page,
+  // whose proportions may differ from the view box's.
+  std::optional<QRectF> page;
+  QSizeF pageSize;
+};
+
+// Needs a well-formed document that passed the safety pre-scan. A document
+// whose root is no <svg> comes back unchanged.
+VisibleDocument visibleDocument(const QByteArray& bytes);
+
+}  // namespace laserpic::shapes::svg
