@@ -64,6 +64,10 @@ constexpr double kMostJoinPoints = 10000;
 // Points of one part asked for their nearest other part in one round, at
 // least; a part's best answer after that many stands for it.
 constexpr int kMostAskedPerPart = 64;
+// A tour of the outlines is tried for drawings of at most this many closed
+// outlines, and while finding it costs at most this many distances.
+constexpr int kMostTourOutlines = 256;
+constexpr size_t kMostTourWork = 4000000;
 // How many vertices either side of a chosen join end are tried for a
 // shorter join.
 constexpr int kRefineReach = 6;
@@ -1127,6 +1131,13 @@ std::vector<QPointF> sampleAt(const std::vector<WalkPoint>& walk, const std::vec
 
 std::uint8_t toField(double v) { return static_cast<std::uint8_t>(std::clamp<long>(std::lround(v), 0, 255)); }
 
+std::vector<QPointF> roundedPoints(const std::vector<QPointF>& points) {
+  std::vector<QPointF> out;
+  out.reserve(points.size());
+  for (const QPointF& p : points) out.push_back(QPointF(std::round(p.x()), std::round(p.y())));
+  return out;
+}
+
 // The largest distance from the drawing (the walk without its joins) to the
 // closed line through the points, measured every half unit along it. The
 // points' segments sit in a grid, so each look-up searches only nearby.
@@ -1329,7 +1340,10 @@ std::vector<QPointF> spread(const std::vector<WalkPoint>& walk, double* walkLeng
     std::set<int> starved;
     for (int loop : loops)
       if (static_cast<int>(spotsOnLoop[loop].size()) < kLoopPoints) starved.insert(loop);
-    if (!starved.empty()) allocation = allocate(chooseAnchors(walk, at, total, starved, anchoring));
+    // Too many starved outlines to give each its minimum: the first
+    // placement starves the fewest.
+    if (!starved.empty() && kLoopPoints * static_cast<int>(starved.size()) <= kPoints - kFreePoints)
+      allocation = allocate(chooseAnchors(walk, at, total, starved, anchoring));
     return allocation;
   };
   // Points on every turn draw the joins as single lines and keep corners
@@ -1390,6 +1404,52 @@ Built buildWalk(std::vector<Line>& lines, double spacing, double joinSpacing, Cl
   const size_t m = b.walk.size();
   for (size_t i = 0; i < m; ++i) b.length += distance(b.walk[i].p, b.walk[(i + 1) % m].p);
   return b;
+}
+
+// A drawing of closed outlines only may do better as a tour: each outline
+// walked round from where the nearest join reaches it, one join to the next
+// outline, one back to the start. Joins then cost no anchors at both ends
+// twice. Empty when the drawing has open strokes or too many outlines.
+std::vector<WalkPoint> tourWalk(const std::vector<Line>& lines, Clock& clock) {
+  const int n = static_cast<int>(lines.size());
+  if (n < 2 || n > kMostTourOutlines) return {};
+  size_t vertices = 0;
+  for (const Line& l : lines) {
+    if (!l.closed) return {};
+    vertices += l.v.size();
+  }
+  if (vertices * size_t(n) > kMostTourWork) return {};
+  std::vector<WalkPoint> walk;
+  std::vector<char> used(static_cast<size_t>(n), 0);
+  auto around = [&](int li, int entry) {
+    const Line& l = lines[size_t(li)];
+    const int count = static_cast<int>(l.v.size());
+    if (!walk.empty()) walk.back().join = walk.back().joinEnd = true;
+    for (int k = 0; k <= count; ++k)
+      walk.push_back({l.v[size_t((entry + k) % count)], li, k == 0 || k == count, false});
+    used[size_t(li)] = 1;
+  };
+  around(0, 0);
+  for (int step = 1; step < n; ++step) {
+    const QPointF at = walk.back().p;
+    double best = std::numeric_limits<double>::infinity();
+    int bestLine = -1, bestVertex = 0;
+    for (int li = 0; li < n; ++li) {
+      clock.tick();
+      if (used[size_t(li)]) continue;
+      const Line& l = lines[size_t(li)];
+      for (int k = 0; k < static_cast<int>(l.v.size()); ++k) {
+        const QPointF d = l.v[size_t(k)] - at;
+        const double dd = d.x() * d.x() + d.y() * d.y();
+        if (dd < best) best = dd, bestLine = li, bestVertex = k;
+      }
+    }
+    around(bestLine, bestVertex);
+  }
+  // Back to the start along one more join.
+  walk.back().join = walk.back().joinEnd = true;
+  walk.front().joinEnd = true;
+  return tidyWalk(walk);
 }
 
 // Leaves out what a figure too long for its points can spare: outlines that
@@ -1470,7 +1530,18 @@ FitResult fitDrawing(const Drawing& drawing, Placement placement, const FitOptio
         built = buildWalk(lines, spacing, joinSpacing, clock);
       }
     }
-    const std::vector<QPointF> points = spread(built.walk, &result.walkLength);
+    std::vector<QPointF> points = spread(built.walk, &result.walkLength);
+    // A tour of the outlines instead, when it follows them clearly better.
+    if (std::vector<WalkPoint> tour = tourWalk(lines, clock); !tour.empty()) {
+      double tourLength = 0;
+      const std::vector<QPointF> tourPoints = spread(tour, &tourLength);
+      if (strayOf(tour, roundedPoints(tourPoints)) <
+          strayOf(built.walk, roundedPoints(points)) * kClearlyBetter) {
+        points = tourPoints;
+        built.walk = std::move(tour);
+        result.walkLength = tourLength;
+      }
+    }
     result.walk.reserve(built.walk.size());
     for (const WalkPoint& w : built.walk) result.walk.push_back(w.p);
     for (int i = 0; i < kPoints; ++i) {
