@@ -74,6 +74,9 @@ constexpr int kRefineReach = 6;
 // Parts smaller than this share of the drawing are the first to go when it
 // is too long, and outlines within this share of others count as repeats.
 constexpr double kSpeckShare = 0.01;
+// Pruning a too-long drawing is worth it only when it shortens the drawing
+// by at least this share.
+constexpr double kWorthPruning = 0.05;
 // A grid cell holding more segments than this is a crowd, where strokes are
 // joined rather than split at every touch: that keeps the work linear.
 constexpr size_t kCrowdedCell = 64;
@@ -482,10 +485,15 @@ std::vector<Join> joinParts(const std::vector<Line>& lines, std::vector<int> str
     // bound on its next one, so the points of a part are asked in the order
     // of those bounds, and only until one still stands: a big part asks few.
     std::vector<std::tuple<double, int, int>> offers;
+    // The points grouped by part, in index order within each (a counting
+    // sort: labels are stroke numbers).
     std::vector<int> order(static_cast<size_t>(count));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return label[size_t(a)] < label[size_t(b)]; });
+    {
+      std::vector<int> start(lines.size() + 1, 0);
+      for (int i = 0; i < count; ++i) ++start[size_t(label[size_t(i)]) + 1];
+      for (size_t l = 1; l < start.size(); ++l) start[l] += start[l - 1];
+      for (int i = 0; i < count; ++i) order[size_t(start[size_t(label[size_t(i)])]++)] = i;
+    }
     std::vector<std::pair<double, int>> heap;
     for (size_t from = 0; from < order.size();) {
       size_t to = from;
@@ -1492,10 +1500,14 @@ int pruneForLength(std::vector<Line>& lines, const std::vector<int>& partOfLine,
       ++dropped;
       continue;
     }
-    kept.push_back(std::move(lines[li]));
+    kept.push_back(lines[li]);
   }
+  dropped += dropRepeats(kept, std::max(kSameSpot, speck), clock);
+  // Leaving out a little does not make a far too long drawing fit: it
+  // would only lose detail.
+  if (dropped == 0 || total - pathLength(kept) < total * kWorthPruning) return 0;
   lines = std::move(kept);
-  return dropped + dropRepeats(lines, std::max(kSameSpot, speck), clock);
+  return dropped;
 }
 
 }  // namespace
