@@ -177,6 +177,24 @@ TEST_F(CliTest, ConvertsBetweenEveryKind) {
   EXPECT_EQ(std::uint8_t(fakes::readTestFile(path("fitted.fgr"))[0]), 2);
 }
 
+// A drawing far too long for 256 points is still written, exit status 0,
+// with one warning line that names the input.
+TEST_F(CliTest, TooComplexDrawingIsWrittenWithAWarning) {
+  QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 300 300'>";
+  for (int i = 0; i < 15; ++i)
+    for (int j = 0; j < 15; ++j)
+      svg += QStringLiteral("<circle cx='%1' cy='%2' r='8'/>").arg(10 + 20 * i).arg(10 + 20 * j).toUtf8();
+  svg += "</svg>";
+  const QString input = write("dots.svg", svg);
+  const Outcome r = cli({"convert", input, path("dots.fgr")});
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(fakes::readTestFile(path("dots.fgr")).size(), 2048);
+  EXPECT_TRUE(r.err.startsWith("laserpic-cli: предупреждение: " + QDir::toNativeSeparators(input) + ": "))
+      << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("рисунок слишком сложен для 256 точек: средний шаг")) << r.err.toStdString();
+  EXPECT_EQ(r.err.count('\n'), 1);
+}
+
 TEST_F(CliTest, InfoPrintsOneValuePerLine) {
   const QString fgr = write("line.fgr", linePicture());
   const Outcome r = cli({"info", fgr});
