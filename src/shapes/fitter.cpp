@@ -13,6 +13,7 @@
 #include <set>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "shapes/point_tree.h"
@@ -600,6 +601,10 @@ Graph buildGraph(std::vector<Line>& lines, double spacing, double joinSpacing, C
     };
     std::vector<Entry> segments;
     if (!endNodes.empty()) {
+      // Only the cells where an end lies are ever looked at.
+      std::unordered_set<long long> wanted;
+      for (int node : endNodes)
+        wanted.insert(cellKey(cellOf(g.nodes.at(node).x()), cellOf(g.nodes.at(node).y())));
       for (int li = 0; li < lineCount; ++li) {
         const Line& l = lines[size_t(li)];
         const int n = static_cast<int>(l.v.size());
@@ -612,7 +617,7 @@ Graph buildGraph(std::vector<Line>& lines, double spacing, double joinSpacing, C
                cy <= cellOf(std::max(a.y(), b.y()) + kTouching); ++cy)
             for (long long cx = cellOf(std::min(a.x(), b.x()) - kTouching);
                  cx <= cellOf(std::max(a.x(), b.x()) + kTouching); ++cx)
-              segments.push_back({cellKey(cx, cy), li, i});
+              if (const long long key = cellKey(cx, cy); wanted.count(key)) segments.push_back({key, li, i});
         }
       }
       std::stable_sort(segments.begin(), segments.end());
