@@ -1038,12 +1038,10 @@ std::vector<int> chooseAnchors(const std::vector<WalkPoint>& walk, const std::ve
     if (inserted) loopOrder.push_back(loop);
     it->second.push_back(i);
   }
-  // Every outline's minimum comes first; the turns get what is left, and
-  // some points always stay free to follow the curves. With more outlines
-  // than that allows, points go by length alone, which starves none.
-  const int loopNeed = kLoopPoints * static_cast<int>(anchorLoops.size());
-  const bool loopsFit = loopNeed <= kPoints - kFreePoints;
-  const int turnBudget = std::clamp(kPoints - kFreePoints - (loopsFit ? loopNeed : kPoints), 0, kMostFixed);
+  // Turns first, at most kMostFixed of them; then the outlines named get
+  // what they lack of their minimum, counting the turns on them, while some
+  // points stay free to follow the curves.
+  const int turnBudget = kMostFixed;
 
   std::vector<char> isAnchor(static_cast<size_t>(m), 0);
   std::vector<int> anchors;
@@ -1087,7 +1085,6 @@ std::vector<int> chooseAnchors(const std::vector<WalkPoint>& walk, const std::ve
     byLength.push_back({-length, loop});
   }
   std::stable_sort(byLength.begin(), byLength.end());
-  if (!loopsFit) byLength.clear();
   for (const auto& [negative, loop] : byLength) {
     const std::vector<int>& segs = loopSegments[loop];
     const double length = -negative;
@@ -1099,7 +1096,7 @@ std::vector<int> chooseAnchors(const std::vector<WalkPoint>& walk, const std::ve
           spots.insert({std::llround(walk[size_t(v)].p.x() * 2), std::llround(walk[size_t(v)].p.y() * 2)});
     int have = static_cast<int>(spots.size());
     if (have >= kLoopPoints) continue;
-    if (static_cast<int>(anchors.size()) + (kLoopPoints - have) > kPoints) break;
+    if (static_cast<int>(anchors.size()) + (kLoopPoints - have) > kPoints - kFreePoints / 2) break;
     // Evenly along the outline, at the vertex nearest each mark.
     double run = 0;
     int mark = 0;
