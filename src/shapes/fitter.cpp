@@ -32,8 +32,9 @@ constexpr double kCornerDegrees = 30.0;
 constexpr int kMostFixed = kPoints / 2;
 // A closed outline with fewer points is no longer recognisable.
 constexpr int kLoopPoints = 4;
-// Points that no turn or outline minimum may take, so that the runs between
-// them stay smooth.
+// Outlines get their minimum only while this many points stay free of it
+// (and half of them of all anchors), so that the runs between anchors still
+// follow the curves.
 constexpr int kFreePoints = 64;
 // Ends closer than this are one node; a line this close to a stroke's end
 // touches it. Half a field unit is below what the device shows.
