@@ -27,6 +27,8 @@ constexpr double kFitLow = 2.0;
 constexpr double kFitHigh = 253.0;
 // A turn sharper than this deserves a point of its own.
 constexpr double kCornerDegrees = 30.0;
+// Where a join meets the drawing, a much gentler turn already does.
+constexpr double kJoinTurnDegrees = 5.0;
 // Turns and ends may take at most this many points, so that the runs
 // between them keep enough to stay smooth.
 constexpr int kMostFixed = kPoints / 2;
@@ -773,6 +775,7 @@ struct WalkPoint {
   int loop = -1;
   bool joinEnd = false;  // a join, drawn between parts, starts or ends here
   bool join = false;     // the segment that starts here is a join
+  bool twice = false;    // the segment that starts here is walked twice
 };
 
 // The closed walk over the graph: every edge once, the fewest and shortest
@@ -940,12 +943,15 @@ std::vector<WalkPoint> walkGraph(Graph& g, Clock& clock) {
     const int to = circuit[k].first;
     const Edge& e = g.edges[size_t(copies[size_t(ci)].edge)];
     const bool forward = e.b == to;
+    const bool again =
+        copies[size_t(ci)].edge < static_cast<int>(twice.size()) && twice[size_t(copies[size_t(ci)].edge)];
     walk.back().loop = e.loop;
     walk.back().joinEnd = walk.back().joinEnd || e.join;
     walk.back().join = e.join;
+    walk.back().twice = again;
     const size_t n = e.points.size();
     for (size_t i = 1; i < n; ++i)
-      walk.push_back({forward ? e.points[i] : e.points[n - 1 - i], e.loop, false, e.join});
+      walk.push_back({forward ? e.points[i] : e.points[n - 1 - i], e.loop, false, e.join, again});
     walk.back().joinEnd = e.join;
   }
   return walk;
@@ -959,6 +965,7 @@ std::vector<WalkPoint> tidyWalk(const std::vector<WalkPoint>& walk) {
     if (!out.empty() && samePoint(out.back().p, w.p)) {
       out.back().loop = w.loop;
       out.back().join = w.join;
+      out.back().twice = w.twice;
       out.back().joinEnd = out.back().joinEnd || w.joinEnd;
       continue;
     }
@@ -995,8 +1002,12 @@ std::vector<int> chooseAnchors(const std::vector<WalkPoint>& walk, const std::ve
         turnDegrees(walk[size_t((i + m - 1) % m)].p, walk[size_t(i)].p, walk[size_t((i + 1) % m)].p);
     // Turns alike in sharpness are alike in need; within a bucket the order
     // below spreads them along the walk.
-    if (turn > kCornerDegrees)
-      (walk[size_t(i)].joinEnd ? joinTurns : candidates).push_back({static_cast<int>(turn / 10), i});
+    // Where a join meets the drawing the figure must pass exactly, however
+    // gently the walk turns there, or its chord cuts the outline short.
+    if (walk[size_t(i)].joinEnd && turn > kJoinTurnDegrees)
+      joinTurns.push_back({static_cast<int>(turn / 10), i});
+    else if (!walk[size_t(i)].joinEnd && turn > kCornerDegrees)
+      candidates.push_back({static_cast<int>(turn / 10), i});
   }
   // Within a bucket, the bit-reversed rank: first, middle, quarters, ...
   std::stable_sort(candidates.begin(), candidates.end(),
@@ -1380,13 +1391,17 @@ std::vector<QPointF> spread(const std::vector<WalkPoint>& walk, double* walkLeng
   const int n = static_cast<int>(positions.size());
   std::vector<QPointF> out = sampleAll(allocation, positions);
 
-  // Spots taken twice: the later point moves half a step along the walk.
+  // Spots taken twice on a line walked twice: the later point moves half a
+  // step along the walk.
   std::set<std::pair<int, int>> spots;
   std::vector<double> moved = positions;
   bool anyMoved = false;
   for (int i = 0; i < n; ++i) {
     const std::pair<int, int> spot{toField(out[size_t(i)].x()), toField(out[size_t(i)].y())};
     if (spots.insert(spot).second || fixed[size_t(i)]) continue;
+    // Only on a line walked twice: elsewhere the spot is needed again, as
+    // where an outline closes.
+    if (!walk[size_t(segmentAt(allocation, positions[size_t(i)]))].twice) continue;
     const double here = positions[size_t(i)];
     const double before = i > 0 ? positions[size_t(i) - 1] : positions[size_t(n) - 1] - allocation.total;
     const double after = i + 1 < n ? positions[size_t(i) + 1] : positions[0] + allocation.total;
