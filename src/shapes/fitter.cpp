@@ -49,7 +49,10 @@ constexpr double kTouching = 1.0;
 constexpr double kThinning = 0.1;
 // A radian of turning counts as this many units of length when the points
 // are spread, so curves get shorter steps than straight runs.
-constexpr double kTurnEffort = 16.0;
+constexpr double kTurnEffort = 24.0;
+// A straight run gets points once its steps, times this, are longer than
+// the curves' chords stray.
+constexpr double kStepWeight = 0.02;
 // Joins are not the drawing: they get this share of the points their length
 // would, and so show dimmer.
 constexpr double kJoinWeight = 0.25;
@@ -1290,19 +1293,36 @@ std::vector<QPointF> spread(const std::vector<WalkPoint>& walk, double* walkLeng
           j + 1 < k ? a.effort[size_t(anchors[size_t(j) + 1])] : a.total + a.effort[size_t(anchors[0])];
       length[size_t(j)] = to - from;
     }
-    // Each next point into the gap whose steps are longest.
+    // How far a gap's chords stray from a curve: its length times its
+    // turning over eight times the square of its steps; straight gaps get
+    // points once their steps are long against that (kStepWeight).
+    std::vector<double> bendOf(static_cast<size_t>(k), 0.0);
+    for (int i = anchors[0] + 1, j = 0; i < anchors[0] + m; ++i) {
+      const int v = i % m;
+      if (j + 1 < k && v == anchors[size_t(j) + 1]) {
+        ++j;
+        continue;
+      }
+      if (!walk[size_t(v)].join && !walk[size_t((v + m - 1) % m)].join) bendOf[size_t(j)] += turn[size_t(v)];
+    }
+    auto need = [&](int j, int points) {
+      const double steps = points + 1;
+      return std::max(bendOf[size_t(j)] * length[size_t(j)] / (8 * steps * steps),
+                      kStepWeight * length[size_t(j)] / steps);
+    };
+    // Each next point into the gap that needs it most.
     std::vector<int> inner(static_cast<size_t>(k), 0);
-    using Gap = std::pair<double, int>;  // step, gap; ties go to the earlier gap
+    using Gap = std::pair<double, int>;  // need, gap; ties go to the earlier gap
     auto worse = [](const Gap& x, const Gap& y) {
       return x.first != y.first ? x.first < y.first : x.second > y.second;
     };
     std::priority_queue<Gap, std::vector<Gap>, decltype(worse)> gaps(worse);
-    for (int j = 0; j < k; ++j) gaps.push({length[size_t(j)], j});
+    for (int j = 0; j < k; ++j) gaps.push({need(j, 0), j});
     for (int left = kPoints - k; left > 0; --left) {
       const int j = gaps.top().second;
       gaps.pop();
       ++inner[size_t(j)];
-      gaps.push({length[size_t(j)] / (inner[size_t(j)] + 1), j});
+      gaps.push({need(j, inner[size_t(j)]), j});
     }
     a.positions.reserve(kPoints);
     for (int j = 0; j < k; ++j) {
