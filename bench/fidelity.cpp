@@ -85,18 +85,12 @@ Polyline figureOf(const shapes::FitResult& r) {
   return out;
 }
 
-double distanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b) {
-  const QPointF ab = b - a;
-  const double len2 = QPointF::dotProduct(ab, ab);
-  const double t = len2 > 0 ? std::clamp(QPointF::dotProduct(p - a, ab) / len2, 0.0, 1.0) : 0.0;
-  return QLineF(p, a + ab * t).length();
-}
-
 // Distance from p to a closed polyline.
 double distanceToClosed(const QPointF& p, const Polyline& path) {
   double best = std::numeric_limits<double>::infinity();
   const size_t n = path.size();
-  for (size_t i = 0; i < n; ++i) best = std::min(best, distanceToSegment(p, path[i], path[(i + 1) % n]));
+  for (size_t i = 0; i < n; ++i)
+    best = std::min(best, shapestest::distanceToSegment(p, path[i], path[(i + 1) % n]));
   return best;
 }
 

@@ -19,13 +19,6 @@ namespace {
 
 using Polyline = std::vector<QPointF>;
 
-double distanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b) {
-  const QPointF ab = b - a;
-  const double len2 = QPointF::dotProduct(ab, ab);
-  const double t = len2 > 0 ? std::clamp(QPointF::dotProduct(p - a, ab) / len2, 0.0, 1.0) : 0.0;
-  return QLineF(p, a + ab * t).length();
-}
-
 // Largest distance from a point on `from` to the nearest point of `to`,
 // both closed polylines, sampled every quarter unit.
 double directedDistance(const Polyline& from, const Polyline& to) {

@@ -1,13 +1,23 @@
 #pragma once
 
-// Drawings shared by the fitter's tests and its benchmark.
+// Drawings, and a distance, shared by the fitter's tests and its benchmarks.
+#include <QLineF>
 #include <QPointF>
 
+#include <algorithm>
 #include <cmath>
 
 #include "shapes/drawing.h"
 
 namespace laserpic::shapestest {
+
+// Distance from p to the segment a-b.
+inline double distanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b) {
+  const QPointF ab = b - a;
+  const double len2 = QPointF::dotProduct(ab, ab);
+  const double t = len2 > 0 ? std::clamp(QPointF::dotProduct(p - a, ab) / len2, 0.0, 1.0) : 0.0;
+  return QLineF(p, a + ab * t).length();
+}
 
 inline shapes::Stroke polygon(std::initializer_list<QPointF> points, bool closed = true) {
   return {std::vector<QPointF>(points), closed};
