@@ -48,9 +48,11 @@ inline constexpr double kComfortableStep = 10.0;
 // as one line; each part is walked with as little retracing as it allows,
 // open ends of different parts may be linked by one line, and the parts
 // that stay apart are joined at their nearest points by lines drawn out and
-// back. Points are spread by arc length, with a point on the sharpest turns
-// (at most half of them) and at least four on every closed outline. The same
-// drawing always gives the same points. Fails (with a message) when the
+// back (a drawing of closed outlines only may be walked as a tour instead).
+// A point goes on each of the sharpest turns (at most half of them), at
+// least four on every closed outline, and the rest where chords would stray
+// most from the curves; joins get fewer. The same drawing always gives the
+// same points. Fails (with a message) when the
 // drawing has no point at all or takes longer than the options allow.
 FitResult fitDrawing(const Drawing& drawing, Placement placement, const FitOptions& options = {});
 
