@@ -266,12 +266,12 @@ bool liesAlong(const Line& a, const Line& b, double tolerance) {
 // keeps the work linear.
 int dropRepeats(std::vector<Line>& lines, double tolerance, Clock& clock) {
   struct Box {
-    double x0, y0, x1, y1, length;
+    double x0, y0, x1, y1;
   };
   std::vector<Box> boxes;
   boxes.reserve(lines.size());
   for (const Line& l : lines) {
-    Box b{l.v[0].x(), l.v[0].y(), l.v[0].x(), l.v[0].y(), lineLength(l)};
+    Box b{l.v[0].x(), l.v[0].y(), l.v[0].x(), l.v[0].y()};
     for (const QPointF& p : l.v) {
       b.x0 = std::min(b.x0, p.x()), b.y0 = std::min(b.y0, p.y());
       b.x1 = std::max(b.x1, p.x()), b.y1 = std::max(b.y1, p.y());
@@ -464,8 +464,8 @@ Join refine(const std::vector<Line>& lines, Join j) {
 // joinable vertices, each round finding every part's nearest other part in
 // a point tree). A vertex remembers its nearest point outside its part; that
 // stays true until the two parts merge, so most rounds search little.
-std::vector<Join> joinParts(const std::vector<Line>& lines, std::vector<int> strokePart, double spacing,
-                            Clock& clock) {
+std::vector<Join> joinParts(const std::vector<Line>& lines, const std::vector<int>& strokePart,
+                            double spacing, Clock& clock) {
   std::vector<QPointF> points;
   std::vector<int> pointLine, pointVertex;
   for (int li = 0; li < static_cast<int>(lines.size()); ++li)
@@ -556,7 +556,7 @@ std::vector<Join> joinParts(const std::vector<Line>& lines, std::vector<int> str
 // The strokes as a graph: nodes where ends meet or where an end touches
 // another stroke, edges along the strokes between them, and the joins that
 // connect the parts.
-Graph buildGraph(std::vector<Line>& lines, double spacing, double joinSpacing, Clock& clock,
+Graph buildGraph(const std::vector<Line>& lines, double spacing, double joinSpacing, Clock& clock,
                  std::vector<int>* partOfLine) {
   Graph g;
   const int lineCount = static_cast<int>(lines.size());
@@ -578,7 +578,7 @@ Graph buildGraph(std::vector<Line>& lines, double spacing, double joinSpacing, C
   std::vector<std::pair<int, int>> bridges;
   for (int li = 0; li < lineCount; ++li) {
     clock.tick();
-    Line& l = lines[size_t(li)];
+    const Line& l = lines[size_t(li)];
     if (l.closed) continue;
     const int first = g.nodes.add(l.v.front());
     reach(first, li);
@@ -694,6 +694,7 @@ Graph buildGraph(std::vector<Line>& lines, double spacing, double joinSpacing, C
     e.a = ends[0];
     e.b = ends[1];
     e.join = true;
+    e.points = {g.nodes.at(e.a), g.nodes.at(e.b)};
     g.edges.push_back(std::move(e));
   }
 
@@ -760,7 +761,6 @@ Graph buildGraph(std::vector<Line>& lines, double spacing, double joinSpacing, C
   for (int node = 0; node < static_cast<int>(nodeLine.size()); ++node)
     if (nodeLine[size_t(node)] >= 0) g.nodePart[size_t(node)] = strokePart[size_t(nodeLine[size_t(node)])];
   for (Edge& e : g.edges) {
-    if (e.join) e.points = {g.nodes.at(e.a), g.nodes.at(e.b)};
     for (size_t i = 1; i < e.points.size(); ++i) e.length += distance(e.points[i - 1], e.points[i]);
     if (!e.join) {
       ++g.strokeDegree[size_t(e.a)];
@@ -890,19 +890,17 @@ std::vector<WalkPoint> walkGraph(Graph& g, Clock& clock) {
     e.length = distance(e.points[0], e.points[1]);
     g.edges.push_back(std::move(e));
   }
+  twice.resize(g.edges.size(), 0);
 
-  // Every edge once, the marked ones a second time.
-  struct Copy {
-    int edge;
-  };
-  std::vector<Copy> copies;
+  // Every edge once, the marked ones a second time: the edge of each copy.
+  std::vector<int> copies;
   for (int ei = 0; ei < static_cast<int>(g.edges.size()); ++ei) {
-    copies.push_back({ei});
-    if (ei < static_cast<int>(twice.size()) && twice[size_t(ei)]) copies.push_back({ei});
+    copies.push_back(ei);
+    if (twice[size_t(ei)]) copies.push_back(ei);
   }
   std::vector<int> start(size_t(nodeCount) + 1, 0);
-  for (const Copy& c : copies) {
-    const Edge& e = g.edges[size_t(c.edge)];
+  for (const int edge : copies) {
+    const Edge& e = g.edges[size_t(edge)];
     ++start[size_t(e.a) + 1];
     if (e.b != e.a) ++start[size_t(e.b) + 1];
   }
@@ -911,7 +909,7 @@ std::vector<WalkPoint> walkGraph(Graph& g, Clock& clock) {
   {
     std::vector<int> fill(start.begin(), start.end() - 1);
     for (int ci = 0; ci < static_cast<int>(copies.size()); ++ci) {
-      const Edge& e = g.edges[size_t(copies[size_t(ci)].edge)];
+      const Edge& e = g.edges[size_t(copies[size_t(ci)])];
       adjacency[size_t(fill[size_t(e.a)]++)] = ci;
       if (e.b != e.a) adjacency[size_t(fill[size_t(e.b)]++)] = ci;
     }
@@ -931,7 +929,7 @@ std::vector<WalkPoint> walkGraph(Graph& g, Clock& clock) {
     if (k < start[size_t(v) + 1]) {
       const int ci = adjacency[size_t(k++)];
       used[size_t(ci)] = 1;
-      const Edge& e = g.edges[size_t(copies[size_t(ci)].edge)];
+      const Edge& e = g.edges[size_t(copies[size_t(ci)])];
       stack.push_back({e.a == v ? e.b : e.a, ci});
     } else {
       circuit.push_back(stack.back());
@@ -944,10 +942,9 @@ std::vector<WalkPoint> walkGraph(Graph& g, Clock& clock) {
   for (size_t k = 1; k < circuit.size(); ++k) {
     const int ci = circuit[k].second;
     const int to = circuit[k].first;
-    const Edge& e = g.edges[size_t(copies[size_t(ci)].edge)];
+    const Edge& e = g.edges[size_t(copies[size_t(ci)])];
     const bool forward = e.b == to;
-    const bool again =
-        copies[size_t(ci)].edge < static_cast<int>(twice.size()) && twice[size_t(copies[size_t(ci)].edge)];
+    const bool again = twice[size_t(copies[size_t(ci)])];
     walk.back().loop = e.loop;
     walk.back().joinEnd = walk.back().joinEnd || e.join;
     walk.back().join = e.join;
@@ -981,17 +978,19 @@ std::vector<WalkPoint> tidyWalk(const std::vector<WalkPoint>& walk) {
   return out;
 }
 
-// Chooses the walk points that get a figure point of their own: the
-// sharpest turns first (where the walk turns back, 180 degrees), spread over
-// the whole drawing, at most kMostFixed of them; then enough on every closed
-// outline that it keeps at least kLoopPoints, the longest outlines first.
 // Which turns get a point of their own: all of them (the joins then show as
 // single lines), the drawing's own only, or none, leaving every point to
 // follow the curves.
 enum class Anchoring { Turns, DrawingTurns, None };
 
-std::vector<int> chooseAnchors(const std::vector<WalkPoint>& walk, const std::vector<double>& at,
-                               double total, const std::set<int>& anchorLoops, Anchoring anchoring) {
+// Chooses the walk points that get a figure point of their own: the
+// sharpest turns first (where the walk turns back, 180 degrees), spread over
+// the whole drawing, at most kMostFixed of them; then enough on each of the
+// closed outlines named that it keeps at least kLoopPoints, the longest
+// outlines first. `turns` holds the turn at every walk point, in degrees.
+std::vector<int> chooseAnchors(const std::vector<WalkPoint>& walk, const std::vector<double>& turns,
+                               const std::vector<double>& at, double total, const std::set<int>& anchorLoops,
+                               Anchoring anchoring) {
   const int m = static_cast<int>(walk.size());
   if (m < 3) return {};
   struct Candidate {
@@ -999,14 +998,13 @@ std::vector<int> chooseAnchors(const std::vector<WalkPoint>& walk, const std::ve
     int index;
   };
   // Turns of the source first, then those where joins leave and meet it.
+  // Turns alike in sharpness are alike in need; within a bucket the order
+  // below spreads them along the walk. Where a join meets the drawing the
+  // figure must pass exactly, however gently the walk turns there, or its
+  // chord cuts the outline short.
   std::vector<Candidate> candidates, joinTurns;
   for (int i = 0; i < m; ++i) {
-    const double turn =
-        turnDegrees(walk[size_t((i + m - 1) % m)].p, walk[size_t(i)].p, walk[size_t((i + 1) % m)].p);
-    // Turns alike in sharpness are alike in need; within a bucket the order
-    // below spreads them along the walk.
-    // Where a join meets the drawing the figure must pass exactly, however
-    // gently the walk turns there, or its chord cuts the outline short.
+    const double turn = turns[size_t(i)];
     if (walk[size_t(i)].joinEnd && turn > kJoinTurnDegrees)
       joinTurns.push_back({static_cast<int>(turn / 10), i});
     else if (!walk[size_t(i)].joinEnd && turn > kCornerDegrees)
@@ -1056,13 +1054,11 @@ std::vector<int> chooseAnchors(const std::vector<WalkPoint>& walk, const std::ve
   // Turns first, at most kMostFixed of them; then the outlines named get
   // what they lack of their minimum, counting the turns on them, while some
   // points stay free to follow the curves.
-  const int turnBudget = kMostFixed;
-
   std::vector<char> isAnchor(static_cast<size_t>(m), 0);
   std::vector<int> anchors;
   auto take = [&](const std::vector<Candidate>& list) {
     for (const Candidate& c : list) {
-      if (static_cast<int>(anchors.size()) >= turnBudget) break;
+      if (static_cast<int>(anchors.size()) >= kMostFixed) break;
       if (crowded(at[size_t(c.index)])) continue;
       taken.insert(at[size_t(c.index)]);
       anchors.push_back(c.index);
@@ -1073,10 +1069,9 @@ std::vector<int> chooseAnchors(const std::vector<WalkPoint>& walk, const std::ve
   // A join drawn out and back along one line needs both its ends, twice:
   // worth it only when every join can have them. Otherwise the points serve
   // the drawing itself, and the joins cut across.
-  if (anchoring != Anchoring::Turns) {
-  } else if (static_cast<int>(anchors.size() + joinTurns.size()) <= turnBudget) {
+  if (anchoring == Anchoring::Turns && static_cast<int>(anchors.size() + joinTurns.size()) <= kMostFixed) {
     take(joinTurns);
-  } else {
+  } else if (anchoring == Anchoring::Turns) {
     // Too many: each join end once, where the walk first passes it.
     std::set<std::pair<long long, long long>> seen;
     std::vector<Candidate> once;
@@ -1088,7 +1083,7 @@ std::vector<int> chooseAnchors(const std::vector<WalkPoint>& walk, const std::ve
                        std::llround(walk[size_t(c.index)].p.y() * 4)})
               .second)
         once.push_back(c);
-    if (static_cast<int>(anchors.size() + once.size()) <= turnBudget) take(once);
+    if (static_cast<int>(anchors.size() + once.size()) <= kMostFixed) take(once);
   }
 
   auto segmentLength = [&](int i) { return (i + 1 < m ? at[size_t(i) + 1] : total) - at[size_t(i)]; };
@@ -1231,9 +1226,9 @@ double strayOf(const std::vector<WalkPoint>& walk, const std::vector<QPointF>& f
 }
 
 // Spreads the figure's points along the walk: anchors exactly where they are,
-// the rest so that the longest step between anchors is as short as it can be.
-// A point that would land on a spot already taken moves half a step on, so
-// that a line walked twice shows twice as many points.
+// the rest gap by gap where chords would stray most from the walk. On a line
+// walked twice, a point that would land on a spot already taken moves half
+// a step on, so that the line shows twice as many points.
 std::vector<QPointF> spread(const std::vector<WalkPoint>& walk, double* walkLength) {
   const int m = static_cast<int>(walk.size());
   // Positions along the walk, joins counted at kJoinWeight of their length:
@@ -1250,13 +1245,15 @@ std::vector<QPointF> spread(const std::vector<WalkPoint>& walk, double* walkLeng
   const double total = at[size_t(m) - 1] + segment[size_t(m) - 1];
   *walkLength = realLength;
   if (total <= 0) return std::vector<QPointF>(kPoints, walk[0].p);
-  // The turn at every vertex, in radians.
-  std::vector<double> turn(static_cast<size_t>(m), 0.0);
+  // The turn at every vertex, in degrees for choosing anchors and in
+  // radians for spreading points.
+  std::vector<double> turnDegreesAt(static_cast<size_t>(m), 0.0), turn(static_cast<size_t>(m), 0.0);
   if (m >= 3)
-    for (int i = 0; i < m; ++i)
-      turn[size_t(i)] =
-          turnDegrees(walk[size_t((i + m - 1) % m)].p, walk[size_t(i)].p, walk[size_t((i + 1) % m)].p) *
-          M_PI / 180.0;
+    for (int i = 0; i < m; ++i) {
+      turnDegreesAt[size_t(i)] =
+          turnDegrees(walk[size_t((i + m - 1) % m)].p, walk[size_t(i)].p, walk[size_t((i + 1) % m)].p);
+      turn[size_t(i)] = turnDegreesAt[size_t(i)] * M_PI / 180.0;
+    }
 
   // Points are spread evenly in effort: a segment's weighted length plus
   // kTurnEffort for every radian the walk turns at its ends (anchored turns
@@ -1372,7 +1369,7 @@ std::vector<QPointF> spread(const std::vector<WalkPoint>& walk, double* walkLeng
   for (int i = 0; i < m; ++i)
     if (walk[size_t(i)].loop >= 0) loops.insert(walk[size_t(i)].loop);
   auto allocateWith = [&](Anchoring anchoring) {
-    Allocation allocation = allocate(chooseAnchors(walk, at, total, {}, anchoring));
+    Allocation allocation = allocate(chooseAnchors(walk, turnDegreesAt, at, total, {}, anchoring));
     std::unordered_map<int, std::set<std::pair<long long, long long>>> spotsOnLoop;
     const std::vector<QPointF> first = sampleAll(allocation, allocation.positions);
     for (size_t i = 0; i < first.size(); ++i) {
@@ -1385,7 +1382,7 @@ std::vector<QPointF> spread(const std::vector<WalkPoint>& walk, double* walkLeng
     // Too many starved outlines to give each its minimum: the first
     // placement starves the fewest.
     if (!starved.empty() && kLoopPoints * static_cast<int>(starved.size()) <= kPoints - kFreePoints)
-      allocation = allocate(chooseAnchors(walk, at, total, starved, anchoring));
+      allocation = allocate(chooseAnchors(walk, turnDegreesAt, at, total, starved, anchoring));
     return allocation;
   };
   // Points on every turn draw the joins as single lines and keep corners
@@ -1443,7 +1440,7 @@ struct Built {
   double length = 0;
 };
 
-Built buildWalk(std::vector<Line>& lines, double spacing, double joinSpacing, Clock& clock) {
+Built buildWalk(const std::vector<Line>& lines, double spacing, double joinSpacing, Clock& clock) {
   Built b;
   Graph g = buildGraph(lines, spacing, joinSpacing, clock, &b.partOfLine);
   b.walk = tidyWalk(walkGraph(g, clock));
@@ -1524,12 +1521,12 @@ int pruneForLength(std::vector<Line>& lines, const std::vector<int>& partOfLine,
     if (side < speck) specks.push_back({side, id});
   }
   std::sort(specks.begin(), specks.end());
-  std::unordered_map<int, char> dropPart;
+  std::unordered_set<int> dropPart;
   double droppedLength = 0;
   for (const auto& [side, id] : specks) {
     if (droppedLength + parts[id].length > total / 2 || dropPart.size() + 1 >= parts.size()) break;
     droppedLength += parts[id].length;
-    dropPart[id] = 1;
+    dropPart.insert(id);
   }
   std::vector<Line> kept;
   int dropped = 0;
@@ -1566,11 +1563,12 @@ FitResult fitDrawing(const Drawing& drawing, Placement placement, const FitOptio
     // Vertices at most a field unit apart, so that joins end within half a
     // unit of the nearest points; huge kept drawings and long scribbles get
     // coarser spacing so that the work and the memory stay bounded.
-    const double spacing = std::max({1.0, extent / 256.0, pathLength(lines) / kMostDenseVertices});
+    const double length = pathLength(lines);
+    const double spacing = std::max({1.0, extent / 256.0, length / kMostDenseVertices});
     densify(lines, spacing);
     // Join ends about 4 units apart, fewer on very long drawings: the
     // search for the nearest parts grows with their number.
-    const double joinSpacing = std::max({4.0, extent / 64.0, pathLength(lines) / kMostJoinPoints});
+    const double joinSpacing = std::max({4.0, extent / 64.0, length / kMostJoinPoints});
     result.droppedStrokes = dropRepeats(lines, kSameSpot, clock);
     Built built = buildWalk(lines, spacing, joinSpacing, clock);
     if (built.length / kPoints > kComfortableStep) {
