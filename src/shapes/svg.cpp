@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
+#include <QUrl>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -54,19 +55,66 @@ qsizetype expansionOf(const QByteArray& bytes, const QHash<QByteArray, qsizetype
   return total;
 }
 
+const QString kXlinkNs = QStringLiteral("http://www.w3.org/1999/xlink");
+
+// Whether an attribute of <image> names the picture to read. The renderer
+// takes the attribute spelled xlink:href whatever namespace its prefix is
+// bound to, and a plain href; a namespace-aware reader takes any prefix
+// bound to the XLink namespace. All of them count.
+bool isImageReference(const QXmlStreamAttribute& a) {
+  if (a.name() != u"href") return false;
+  return a.namespaceUri() == kXlinkNs || a.qualifiedName() == u"xlink:href" || a.qualifiedName() == u"href";
+}
+
+// The paths a reference may be read as: the text itself with the white space
+// around it dropped (the renderer trims it, encoded line breaks and tabs
+// included), and for a file: URL its local path too. Inline pictures (data:
+// URLs) name no file.
+QStringList linkedPaths(QStringView reference) {
+  const QString text = reference.trimmed().toString();
+  if (text.isEmpty() || text.startsWith(QLatin1String("data:"), Qt::CaseInsensitive)) return {};
+  QStringList paths{text};
+  if (text.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+    const QUrl url(text);
+    if (url.isLocalFile()) paths << url.toLocalFile();
+  }
+  return paths;
+}
+
+// A reference as a message quotes it: on one line.
+QString quoted(QStringView reference) {
+  QString text = reference.trimmed().toString();
+  for (QChar& c : text)
+    if (c.category() == QChar::Other_Control) c = u' ';
+  return text;
+}
+
 // The renderer reads the picture files that <image> links to. Linked
 // pictures count for nothing here, but reading a pipe or a device would
-// hang or never end; only plain, non-empty files of sensible size pass.
+// hang or never end; only plain, non-empty files of sensible size pass,
+// judged on the file a reference resolves to (relative to the working
+// folder, as the renderer reads them, links followed). A missing file is
+// skipped by the renderer, and so here.
 QString checkLinkedImage(const QXmlStreamAttributes& attributes) {
-  QStringView href = attributes.value(QStringLiteral("http://www.w3.org/1999/xlink"), QStringLiteral("href"));
-  if (href.isEmpty()) href = attributes.value(QStringLiteral("href"));
-  if (href.isEmpty() || href.startsWith(u"data:")) return {};
-  QString path = href.toString();
-  if (path.startsWith(QLatin1String("file://"))) path = path.mid(7);
-  const QFileInfo info(path);
-  if (!info.exists()) return {};  // the renderer skips it
-  if (!info.isFile() || info.size() == 0 || info.size() > kMostLinkedBytes)
-    return QStringLiteral("рисунок ссылается на «%1», а это не файл картинки").arg(href);
+  for (const QXmlStreamAttribute& a : attributes) {
+    if (!isImageReference(a)) continue;
+    for (const QString& path : linkedPaths(a.value())) {
+      const QFileInfo info(path);
+      if (!info.exists()) continue;
+      const QString shown = quoted(a.value());
+      if (!info.isFile()) {
+        const QString target = info.canonicalFilePath();
+        if (target.isEmpty() || target == shown)
+          return QStringLiteral("ссылка на «%1» — не обычный файл").arg(shown);
+        return QStringLiteral("ссылка на «%1» (это «%2») — не обычный файл").arg(shown, target);
+      }
+      if (info.size() == 0) return QStringLiteral("ссылка на «%1» — пустой файл").arg(shown);
+      if (info.size() > kMostLinkedBytes)
+        return QStringLiteral("ссылка на «%1» — файл больше %2 МБ")
+            .arg(shown)
+            .arg(kMostLinkedBytes / (1024 * 1024));
+    }
+  }
   return {};
 }
 
@@ -96,6 +144,7 @@ QString prescan(const QByteArray& bytes) {
       }
       case QXmlStreamReader::StartElement: {
         if (++depth > kMostDepth) return QStringLiteral("элементы вложены глубже %1 уровней").arg(kMostDepth);
+        // In any namespace: a stray prefix must not let a link slip past.
         if (reader.name() != QLatin1String("image")) break;
         const QString linked = checkLinkedImage(reader.attributes());
         if (!linked.isEmpty()) return linked;
@@ -103,6 +152,12 @@ QString prescan(const QByteArray& bytes) {
       }
       case QXmlStreamReader::EndElement:
         --depth;
+        break;
+      case QXmlStreamReader::ProcessingInstruction:
+        // The renderer reads the file a style sheet instruction names, be it
+        // a pipe or a device; a drawing's own styles are in <style>.
+        if (reader.processingInstructionTarget().compare(u"xml-stylesheet", Qt::CaseInsensitive) == 0)
+          return QStringLiteral("внешние таблицы стилей не поддерживаются");
         break;
       default:
         break;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QLineF>
 #include <QRectF>
 #include <QTemporaryDir>
@@ -439,23 +441,74 @@ TEST(SvgRead, BadAndHostileFilesAreRefused) {
 }
 
 // Linked pictures add nothing to the outlines, but the renderer reads them:
-// a pipe would never answer and the import would hang.
+// a pipe would never answer and the import would hang. However a reference
+// is spelled, what it resolves to decides.
 TEST(SvgRead, LinkedPicturesThatAreNoFilesAreRefused) {
   QTemporaryDir dir;
   const QString pipe = dir.filePath("pipe");
   ASSERT_EQ(mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
-  auto linking = [](const QString& href) {
-    return svg("<image xmlns:xlink='http://www.w3.org/1999/xlink' xlink:href='" + href.toUtf8() +
-               "' width='10' height='10'/><rect width='5' height='5'/>");
+  ASSERT_TRUE(QFile::link(pipe, dir.filePath("picture.png")));
+  QFile plain(dir.filePath("plain.png"));
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly) && plain.write("not really a picture") > 0);
+  plain.close();
+  const QString previous = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(dir.path()));
+  auto linking = [](const QByteArray& attributes) {
+    return svg("<image " + attributes + " width='10' height='10'/><rect width='5' height='5'/>");
   };
-  for (const QString& href : {pipe, "file://" + pipe, QStringLiteral("/dev/zero")}) {
-    SCOPED_TRACE(href.toStdString());
-    const DrawingResult r = readDrawing(linking(href));
+  const QByteArray xlink = "xmlns:xlink='http://www.w3.org/1999/xlink' ";
+  const QByteArray zero = "/dev/zero";
+  const struct {
+    const char* name;
+    QByteArray attributes;
+  } refused[] = {
+      {"a pipe", xlink + "xlink:href='" + pipe.toUtf8() + "'"},
+      {"a pipe as a file URL", xlink + "xlink:href='file://" + pipe.toUtf8() + "'"},
+      {"a device", xlink + "xlink:href='" + zero + "'"},
+      {"a leading space", xlink + "xlink:href=' " + zero + "'"},
+      {"an encoded line break and tab", xlink + "xlink:href='&#x09;" + zero + "&#x0A;'"},
+      {"a plain href", "href='" + zero + "'"},
+      {"another prefix for XLink", "xmlns:foo='http://www.w3.org/1999/xlink' foo:href='" + zero + "'"},
+      {"the xlink prefix in another namespace", "xmlns:xlink='urn:other' xlink:href='" + zero + "'"},
+      {"a harmless href first", xlink + "href='plain.png' xlink:href='" + zero + "'"},
+      {"a percent-encoded file URL", xlink + "xlink:href='file:///dev/%7Aero'"},
+      {"a link to a pipe", xlink + "xlink:href='picture.png'"},
+      {"a relative path", xlink + "xlink:href='pipe'"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    const DrawingResult r = readDrawing(linking(c.attributes));
     EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.error.contains(href)) << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(QString::fromUtf8("не обычный файл"))) << r.error.toStdString();
+    EXPECT_EQ(r.error.count(QLatin1Char('\n')), 0) << r.error.toStdString();
   }
-  // A missing picture is skipped, and the shapes still count.
-  EXPECT_TRUE(readDrawing(linking(dir.filePath("missing.png"))).ok);
+  // The message quotes the reference as written, and says where a link leads.
+  EXPECT_TRUE(
+      readDrawing(linking(xlink + "xlink:href='" + zero + "'")).error.contains(QLatin1String("/dev/zero")));
+  EXPECT_TRUE(readDrawing(linking(xlink + "xlink:href='picture.png'")).error.contains(pipe));
+  // A missing picture is skipped, and the shapes still count; so do plain
+  // files and inline pictures, whatever the spaces around them.
+  for (const QByteArray& fine :
+       {xlink + "xlink:href='" + dir.filePath("missing.png").toUtf8() + "'",
+        xlink + "xlink:href=' plain.png&#x0A;'", "href='file://" + plain.fileName().toUtf8() + "'",
+        xlink + "xlink:href=' data:image/png;base64,AAAA'"}) {
+    SCOPED_TRACE(fine.toStdString());
+    const DrawingResult r = readDrawing(linking(fine));
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+  }
+  QDir::setCurrent(previous);
+}
+
+// A style sheet instruction makes the renderer read the file it names, a
+// pipe or a device as well; drawings carry their styles in <style>.
+TEST(SvgRead, StyleSheetInstructionsAreRefused) {
+  for (const QByteArray& href : {QByteArray("/dev/zero"), QByteArray("style.css")}) {
+    SCOPED_TRACE(href.toStdString());
+    const DrawingResult r = readDrawing("<?xml version='1.0'?>\n<?xml-stylesheet type='text/css' href='" +
+                                        href + "'?>\n" + svg("<rect width='5' height='5'/>"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, QString::fromUtf8("внешние таблицы стилей не поддерживаются"));
+  }
 }
 
 }  // namespace
