@@ -234,7 +234,7 @@ void HelperRun::start(const QStringList& arguments, const QByteArray& input, qin
   mProcess.setProgram(program);
   mProcess.setArguments(arguments);
   if (input.isEmpty()) mProcess.setStandardInputFile(QProcess::nullDevice());
-  platform::limitChild(mProcess, {mOptions.memoryBytes, mOptions.cpuSeconds});
+  platform::limitChild(mProcess, {mOptions.memoryBytes, mOptions.cpuSeconds, mOptions.timeoutMs});
   mDeadline.start(mOptions.timeoutMs);
   mProcess.start();
   mStarting = false;

@@ -4,6 +4,11 @@
 #include <csignal>
 
 #include <sys/resource.h>
+#include <sys/time.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #endif
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -28,7 +33,26 @@ QString crashName(int crashExitCode) {
 namespace {
 
 // Runs in the child between fork and exec: plain system calls only.
-void applyLimits(const ChildLimits& limits) {
+void applyLimits(const ChildLimits& limits, pid_t parent) {
+#ifdef __linux__
+  // The parent may have died before the request took hold; the child then
+  // already belongs to another process.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(127);
+#endif
+  if (limits.wallMs > 0) {
+    // A timer survives exec; its signal ends the child unless it is ignored
+    // or blocked, which the child would inherit too.
+    signal(SIGALRM, SIG_DFL);
+    sigset_t alarm;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    sigprocmask(SIG_UNBLOCK, &alarm, nullptr);
+    struct itimerval timer {};
+    timer.it_value.tv_sec = limits.wallMs / 1000;
+    timer.it_value.tv_usec = (limits.wallMs % 1000) * 1000;
+    setitimer(ITIMER_REAL, &timer, nullptr);
+  }
   auto limit = [](int resource, rlim_t soft, rlim_t hard) {
     struct rlimit value;
     value.rlim_cur = soft;
@@ -54,16 +78,19 @@ constexpr SignalName kSignals[] = {
     {SIGSEGV, "SIGSEGV"}, {SIGBUS, "SIGBUS"},   {SIGABRT, "SIGABRT"}, {SIGFPE, "SIGFPE"},
     {SIGILL, "SIGILL"},   {SIGKILL, "SIGKILL"}, {SIGTERM, "SIGTERM"}, {SIGXCPU, "SIGXCPU"},
     {SIGXFSZ, "SIGXFSZ"}, {SIGPIPE, "SIGPIPE"}, {SIGTRAP, "SIGTRAP"}, {SIGSYS, "SIGSYS"},
+    {SIGALRM, "SIGALRM"},
 };
 
 }  // namespace
 
 void limitChild(QProcess& process, const ChildLimits& limits) {
-  process.setChildProcessModifier([limits] { applyLimits(limits); });
+  const pid_t parent = getpid();
+  process.setChildProcessModifier([limits, parent] { applyLimits(limits, parent); });
 }
 
 ChildEnd childEnd(int crashExitCode) {
   if (crashExitCode == SIGXCPU) return ChildEnd::ProcessorLimit;
+  if (crashExitCode == SIGALRM) return ChildEnd::WallLimit;
   if (crashExitCode == SIGKILL) return ChildEnd::Killed;
   return ChildEnd::Crashed;
 }

@@ -9,18 +9,25 @@ namespace laserpic::platform {
 struct ChildLimits {
   qint64 memoryBytes = 0;  // address space; 0 leaves it unlimited
   int cpuSeconds = 0;      // processor time; 0 leaves it unlimited
+  int wallMs = 0;          // time since the start; 0 leaves it unlimited
 };
 
 // Applies the limits in the child, between its start and the helper's own
 // code: no file writes, no core dumps, and the memory and processor bounds.
 // A write the child may not make fails with an error instead of killing it,
 // so that libraries which refresh caches (fontconfig) carry on without them.
+// The child also ends when the process that starts it ends, however that
+// ends (a helper blocked on a pipe uses no processor time and would live on),
+// and, by a timer of its own, at the wall time limit: that holds whether or
+// not anybody still watches it. The thread that starts the child must live
+// as long as the child: its end counts as the parent's.
 void limitChild(QProcess& process, const ChildLimits& limits);
 
 // How a child that QProcess reports as crashed came to its end. On Unix the
 // exit code of a crash is the signal's number.
 enum class ChildEnd {
   ProcessorLimit,  // the processor time limit stopped it
+  WallLimit,       // the wall time limit stopped it
   Killed,          // killed from outside, e.g. at the hard processor limit
   Crashed,         // any other signal: a fault in the child
 };

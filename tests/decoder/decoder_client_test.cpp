@@ -147,6 +147,10 @@ TEST_F(DecoderClientTest, EveryFailureHasItsRussianReason) {
        "файл слишком сложный: разбору не хватило памяти"},
       {"hang.emf", emf, "exec sleep 30", Failure::TimedOut,
        "файл слишком сложный: разбор занял слишком много времени", 1500},
+      // The helper's own timer ends it at the deadline when the client's
+      // has not yet.
+      {"alarm.emf", emf, "kill -ALRM $$", Failure::TimedOut,
+       "файл слишком сложный: разбор занял слишком много времени"},
       // Only the processor time limit can stop this one in time.
       {"spin.emf", emf, "while :; do :; done", Failure::TimedOut,
        "файл слишком сложный: разбор занял слишком много времени", 30000},
