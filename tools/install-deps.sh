@@ -8,7 +8,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev
   libjpeg62-turbo-dev
-  libwmf-dev libemf2svg-dev fonts-dejavu-core fontconfig
+  libwmf-dev libemf2svg-dev fonts-dejavu-core fontconfig libseccomp-dev
   hershey-fonts-data libhersheyfont-dev libpotrace-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin adwaita-icon-theme

@@ -23,6 +23,7 @@
 
 #include "decoder/decoder_reply.h"
 #include "decoder/picture_decode.h"
+#include "platform/helper_sandbox.h"
 #include "shapes/svg.h"
 #include "shapes/trace.h"
 
@@ -103,6 +104,15 @@ int trace(char** argv) {
   return answer(decoder::encodeDrawingReply({traced.drawing, traced.threshold, traced.inverted}));
 }
 
+// Takes the right to change any file before anything untrusted is read. A
+// missing layer is noted on standard error, which the caller reads only for
+// a failure line; without the filter the helper does not go on.
+bool closeFileSystem() {
+  const laserpic::platform::SandboxResult sandbox = laserpic::platform::enterSandbox();
+  if (!sandbox.note.empty()) std::fprintf(stderr, "laserpic-decoder: %s\n", sandbox.note.c_str());
+  return sandbox.ok;
+}
+
 int decodePicture(const char* path, laserpic::decoder::PictureFormat format, int maxSide) {
   namespace decoder = laserpic::decoder;
   Decoded decoded;
@@ -157,6 +167,8 @@ int main(int argc, char** argv) {
   else
     app = std::make_unique<QCoreApplication>(qtArgc, qtArgv);
   QImageReader::setAllocationLimit(decoder::kImageAllocationLimitMb);
+  if (!closeFileSystem())
+    return refuseWith(QStringLiteral("не удалось запретить программе разбора запись файлов"));
   try {
     if (svgTask) return readSvg();
     if (traceTask) return trace(argv);
