@@ -10,7 +10,8 @@
 // and the trace options as numbers: THRESHOLD -1 (chosen from the picture)
 // or 0..255, INVERT and DARK-GROUND 0 or 1. The answer goes to standard
 // output (see decoder_reply.h). The programs run this once per task under
-// resource limits and a deadline: the image, metafile and SVG libraries and
+// resource limits and a deadline, and it gives up the right to change any
+// file before it reads its input: the image, metafile and SVG libraries and
 // the tracer are not safe on hostile files, and whatever happens here cannot
 // take a program down or hold its window.
 #include <QCoreApplication>
