@@ -14,7 +14,7 @@ for f in usr/bin/laserpic usr/bin/laserpic-cli usr/libexec/laserpic/laserpic-dec
   grep -q " \./$f\$" <<< "$listing" || { echo "missing from the package: $f"; echo "$listing"; exit 1; }
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for d in libqt6widgets6 libqt6serialport6 qt6-translations-l10n hershey-fonts-data libpotrace0; do
+for d in libqt6widgets6 libqt6serialport6 qt6-translations-l10n hershey-fonts-data libpotrace0 libseccomp2; do
   grep -q "$d" <<< "$depends" || { echo "package does not depend on $d: $depends"; exit 1; }
 done
 echo "package ok: $(basename "$deb")"
