@@ -15,6 +15,7 @@ packages=(
   xvfb xauth fonts-liberation qt6-translations-l10n
   clang-14 libclang-rt-14-dev
   desktop-file-utils shared-mime-info dpkg-dev file
+  help2man locales lintian bash-completion
 )
 
 missing=()

@@ -10,7 +10,9 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" > /dev/null
 for f in bin/laserpic bin/laserpic-cli libexec/laserpic/laserpic-decoder \
          share/applications/laserpic.desktop share/icons/hicolor/scalable/apps/laserpic.svg \
-         share/mime/packages/laserpic.xml; do
+         share/mime/packages/laserpic.xml share/man/man1/laserpic.1.gz share/man/man1/laserpic-cli.1.gz \
+         share/doc/laserpic/copyright share/doc/laserpic/changelog.gz \
+         share/bash-completion/completions/laserpic-cli; do
   [ -f "$prefix/$f" ] || { echo "missing after install: $f"; exit 1; }
 done
 [ -x "$prefix/bin/laserpic" ] && [ -x "$prefix/libexec/laserpic/laserpic-decoder" ]
@@ -27,4 +29,20 @@ desktop-file-validate "$prefix/share/applications/laserpic.desktop"
 update-mime-database "$prefix/share/mime" > /dev/null
 grep -q '\*\.fgr' "$prefix/share/mime/globs2"
 grep -q 'application/x-laserpic-picture' "$prefix/share/mime/globs2"
+# The manual pages and the changelog are whole gzip streams, and the pages
+# name every subcommand the program lists.
+gzip -t "$prefix/share/man/man1/laserpic.1.gz" "$prefix/share/doc/laserpic/changelog.gz"
+page=$(gzip -dc "$prefix/share/man/man1/laserpic-cli.1.gz")
+for command in $("$prefix/bin/laserpic-cli" --help | sed -n 's/^  laserpic-cli \([a-z][a-z-]*\).*/\1/p'); do
+  grep -q "^\.SS $command\$" <<< "$page" || { echo "the manual page lacks $command"; exit 1; }
+done
+
+# The completion offers the subcommands once bash-completion has loaded it.
+offered=$(PATH="$prefix/bin:$PATH" bash -c '
+  source /usr/share/bash-completion/bash_completion
+  source "$1/share/bash-completion/completions/laserpic-cli"
+  COMP_WORDS=(laserpic-cli con); COMP_CWORD=1; COMP_LINE="laserpic-cli con"; COMP_POINT=${#COMP_LINE}
+  _laserpic_cli laserpic-cli con laserpic-cli
+  echo "${COMPREPLY[*]}"' _ "$prefix")
+[ "$offered" = convert ] || { echo "completion of \"con\" gave: $offered"; exit 1; }
 echo "installed layout ok"
