@@ -13,5 +13,6 @@ Command modeCommand();
 Command portsCommand();
 Command textCommand();
 Command traceCommand();
+Command mergeCommand();
 
 }  // namespace laserpic::cli

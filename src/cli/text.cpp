@@ -1,5 +1,8 @@
 // laserpic-cli text: a word or a few lines as a figure file.
 #include <QFileInfo>
+#include <QPointF>
+
+#include <optional>
 
 #include "commands.h"
 #include "shapes/figure_files.h"
@@ -8,9 +11,20 @@
 namespace laserpic::cli {
 namespace {
 
+// "X,Y" in field units, each 0..255.
+std::optional<QPointF> pointIn(const QString& value) {
+  const QStringList parts = value.split(QLatin1Char(','));
+  if (parts.size() != 2) return std::nullopt;
+  bool xOk = false, yOk = false;
+  const double x = parts[0].trimmed().toDouble(&xOk), y = parts[1].trimmed().toDouble(&yOk);
+  if (!xOk || !yOk || !(x >= 0 && x <= 255) || !(y >= 0 && y <= 255)) return std::nullopt;
+  return QPointF(x, y);
+}
+
 int runText(const QStringList& args) {
   const Command self = textCommand();
-  const ParsedArgs parsed = parseArgs(args, {QStringLiteral("--font")});
+  const ParsedArgs parsed =
+      parseArgs(args, {QStringLiteral("--font"), QStringLiteral("--height"), QStringLiteral("--at")});
   if (!parsed.error.isEmpty()) return usageError(self, parsed.error);
   if (parsed.positional.size() != 2)
     return usageError(self, QStringLiteral("нужны текст и файл, куда его записать"));
@@ -20,7 +34,23 @@ int runText(const QStringList& args) {
 
   const QString font = parsed.has(QStringLiteral("--font")) ? parsed.value(QStringLiteral("--font"))
                                                             : shapes::kDefaultTextFont;
-  const shapes::TextFigure figure = shapes::textFigure(text, font);
+  shapes::TextPlacement placement;
+  if (parsed.has(QStringLiteral("--height"))) {
+    const QString value = parsed.value(QStringLiteral("--height"));
+    bool number = false;
+    placement.height = value.toDouble(&number);
+    if (!number || !(placement.height > 0 && placement.height <= 255))
+      return usageError(
+          self, QStringLiteral("--height: нужна высота букв больше 0 и не больше 255, а не «%1»").arg(value));
+  }
+  if (parsed.has(QStringLiteral("--at"))) {
+    const QString value = parsed.value(QStringLiteral("--at"));
+    placement.centre = pointIn(value);
+    if (!placement.centre)
+      return usageError(self,
+                        QStringLiteral("--at: нужна точка X,Y, оба числа от 0 до 255, а не «%1»").arg(value));
+  }
+  const shapes::TextFigure figure = shapes::textFigure(text, font, placement);
   if (!figure.ok) return fail(figure.error);
   // An ILDA frame is named after the file, as the editor names a picture.
   const shapes::ExportResult written =
@@ -33,7 +63,7 @@ int runText(const QStringList& args) {
 }  // namespace
 
 Command textCommand() {
-  return {"text", "TEXT OUTPUT [--font hershey:NAME | --font FAMILY]",
+  return {"text", "TEXT OUTPUT [--font hershey:NAME | --font FAMILY] [--height H] [--at X,Y]",
           "пишет текст картинкой в .fgr или .ild, вписав его в поле", runText,
           "Строки текста разделяются переводом строки (в bash: $'ЛАЗЕР\\nШОУ').\n"
           "  --font hershey:NAME  однолинейный шрифт из набора Hershey, например\n"
@@ -42,6 +72,10 @@ Command textCommand() {
           "                       кириллицы\n"
           "  --font FAMILY        контурный шрифт, установленный в системе,\n"
           "                       например \"DejaVu Sans\"\n"
+          "  --height H           высота заглавной буквы в единицах поля (0..255);\n"
+          "                       без него текст вписывается в поле\n"
+          "  --at X,Y             центр текста в единицах поля, например 127,60;\n"
+          "                       без него текст стоит по центру поля\n"
           "Знаков, которых нет в шрифте, в картинке не будет; о них и о слишком\n"
           "грубых буквах предупреждает строка в stderr.\n"
           "Файл OUTPUT пишется целиком или не меняется вовсе.\n"};

@@ -8,6 +8,7 @@
 
 #include "model/file_errors.h"
 #include "model/picture_file.h"
+#include "shapes/combine.h"
 #include "shapes/fitter.h"
 #include "shapes/svg.h"
 
@@ -175,6 +176,31 @@ ImportedFigure importFigure(const QString& path, const ImportOptions& options) {
   }
   if (!out.ok) out.error = named(path, out.error);
   if (!out.warning.isEmpty()) out.warning = named(path, out.warning);
+  return out;
+}
+
+ImportedDrawing importDrawing(const QString& path, const ImportOptions& options) {
+  ImportedDrawing out;
+  // Every kind is read as importFigure reads it; the fit only places.
+  bool placed = false;
+  ImportOptions reading = options;
+  reading.fitter = [&](const Drawing& drawing, Placement placement) {
+    placed = true;
+    out.drawing = placedDrawing(drawing, placement);
+    FitResult taken;
+    taken.ok = !out.drawing.empty();
+    if (!taken.ok) taken.error = QStringLiteral("в рисунке нет ни одной точки");
+    return taken;
+  };
+  const ImportedFigure figure = importFigure(path, reading);
+  if (!figure.ok) {
+    out = ImportedDrawing{};
+    out.error = figure.error;
+    return out;
+  }
+  // Picture files and our own exact ILDA frames are figures already.
+  if (!placed) out.drawing = figureDrawing(figure.x, figure.y);
+  out.ok = true;
   return out;
 }
 

@@ -52,6 +52,20 @@ struct ImportedFigure {
 
 ImportedFigure importFigure(const QString& path, const ImportOptions& options = {});
 
+struct ImportedDrawing {
+  bool ok = false;
+  QString error;  // in Russian, one line that names the file, when !ok
+  // In field units, placed as importFigure would place it: a picture file's
+  // figure and an ILDA frame where they stand (an ILDA frame fitted into
+  // the field when the options say so), an SVG drawing fitted into the
+  // field. Empty for a picture file whose points all sit on one spot.
+  Drawing drawing;
+};
+
+// What a file would add to another figure. Fits nothing, so `fitter` is
+// not used.
+ImportedDrawing importDrawing(const QString& path, const ImportOptions& options = {});
+
 struct ExportOptions {
   int ildaFormat = ilda::kDefaultFormat;  // 0, 1, 4 or 5
   // A picture file's bytes to carry the spare stretches from; without

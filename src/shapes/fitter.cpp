@@ -1547,6 +1547,15 @@ int pruneForLength(std::vector<Line>& lines, const std::vector<int>& partOfLine,
 
 }  // namespace
 
+Drawing placedDrawing(const Drawing& drawing, Placement placement) {
+  std::vector<Line> lines = cleanStrokes(drawing);
+  place(lines, placement);
+  Drawing out;
+  out.reserve(lines.size());
+  for (Line& l : lines) out.push_back(Stroke{std::move(l.v), l.closed});
+  return out;
+}
+
 FitResult fitDrawing(const Drawing& drawing, Placement placement, const FitOptions& options) {
   FitResult result;
   std::vector<Line> lines = cleanStrokes(drawing);

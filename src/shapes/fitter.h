@@ -56,4 +56,9 @@ inline constexpr double kComfortableStep = 10.0;
 // drawing has no point at all or takes longer than the options allow.
 FitResult fitDrawing(const Drawing& drawing, Placement placement, const FitOptions& options = {});
 
+// The drawing in field units as fitDrawing places it, before any point is
+// spread: what a fitted drawing becomes when it joins others that keep
+// their places. Points that are not finite and repeats are left out.
+Drawing placedDrawing(const Drawing& drawing, Placement placement);
+
 }  // namespace laserpic::shapes

@@ -174,29 +174,77 @@ TextDrawing textDrawing(const QString& text, const QString& font) {
   return out;
 }
 
-TextFigure textFigure(const QString& text, const QString& font) {
-  TextFigure out;
+PlacedText placeText(const QString& text, const QString& font, const TextPlacement& placement) {
+  PlacedText out;
   const TextDrawing laidOut = textDrawing(text, font);
   if (!laidOut.ok) {
     out.error = laidOut.error;
     return out;
   }
-  out.fit = fitDrawing(laidOut.drawing, Placement::Fit);
+  QRectF box;
+  for (const Stroke& s : laidOut.drawing)
+    for (const QPointF& p : s.points) box |= QRectF(p, QSizeF(1e-9, 1e-9));
+  const QPointF centre = placement.centre.value_or(QPointF(kFieldMiddle, kFieldMiddle));
+  if (placement.height > 0 && laidOut.capHeight > 0) {
+    const double scale = placement.height / laidOut.capHeight;
+    const QPointF from = box.center();
+    out.drawing = laidOut.drawing;
+    for (Stroke& s : out.drawing)
+      for (QPointF& p : s.points) p = (p - from) * scale + centre;
+    out.capHeight = placement.height;
+  } else {
+    // As large as the field allows, exactly as a fitted drawing, then moved.
+    out.drawing = placedDrawing(laidOut.drawing, Placement::Fit);
+    const QPointF by = centre - QPointF(kFieldMiddle, kFieldMiddle);
+    if (!by.isNull()) moveStrokes(&out.drawing, 0, by);
+    const double span = std::max(box.width(), box.height());
+    out.capHeight = span > 0 ? laidOut.capHeight * kFieldSpan / span : 0;
+  }
+  if (!laidOut.missing.isEmpty())
+    out.warnings << QStringLiteral("Нет в шрифте, пропущено: ") + laidOut.missing.join(QStringLiteral(", "));
+  // Half a unit of slack: rounding keeps such points on the field.
+  const QRectF field(-0.5, -0.5, 256, 256);
+  const bool outside = std::any_of(out.drawing.begin(), out.drawing.end(), [&](const Stroke& s) {
+    return std::any_of(s.points.begin(), s.points.end(),
+                       [&](const QPointF& p) { return !field.contains(p); });
+  });
+  if (outside)
+    out.warnings << QStringLiteral("Текст не помещается в поле: выступающее за край прижато к краю");
+  out.ok = true;
+  return out;
+}
+
+namespace {
+
+TextFigure figureOf(const PlacedText& placed, const std::function<FitResult(const Drawing&)>& fit) {
+  TextFigure out;
+  if (!placed.ok) {
+    out.error = placed.error;
+    return out;
+  }
+  out.fit = fit(placed.drawing);
   if (!out.fit.ok) {
     out.error = out.fit.error;
     return out;
   }
-  // The fit puts the longer side of the text onto the field's span.
-  QRectF box;
-  for (const Stroke& s : laidOut.drawing)
-    for (const QPointF& p : s.points) box |= QRectF(p, QSizeF(1e-9, 1e-9));
-  const double span = std::max(box.width(), box.height());
-  const double capHeight = span > 0 ? laidOut.capHeight * kFieldSpan / span : 0;
   out.ok = true;
-  if (!laidOut.missing.isEmpty())
-    out.warnings << QStringLiteral("Нет в шрифте, пропущено: ") + laidOut.missing.join(QStringLiteral(", "));
-  if (const QString rough = roughnessWarning(out.fit, capHeight); !rough.isEmpty()) out.warnings << rough;
+  out.warnings = placed.warnings;
+  if (const QString rough = roughnessWarning(out.fit, placed.capHeight); !rough.isEmpty())
+    out.warnings << rough;
   return out;
+}
+
+}  // namespace
+
+TextFigure textFigure(const QString& text, const QString& font, const TextPlacement& placement) {
+  return figureOf(placeText(text, font, placement),
+                  [](const Drawing& d) { return fitDrawing(d, Placement::Keep); });
+}
+
+TextFigure textAddedToFigure(const model::PointArray& x, const model::PointArray& y, const QString& text,
+                             const QString& font, const TextPlacement& placement, const Fitter& fitter) {
+  return figureOf(placeText(text, font, placement),
+                  [&](const Drawing& d) { return addToFigure(x, y, d, fitter); });
 }
 
 QString roughnessWarning(const FitResult& fit, double capHeight) {

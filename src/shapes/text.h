@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+#include "shapes/combine.h"
 #include "shapes/drawing.h"
 #include "shapes/fitter.h"
 
@@ -36,17 +40,49 @@ inline constexpr int kMaxTextLength = 1000;
 // font that does not exist are errors.
 TextDrawing textDrawing(const QString& text, const QString& font = kDefaultTextFont);
 
-struct TextFigure {
+// Where a text goes and how large it is, in field units. Without a height
+// the text is as large as the field allows (its longer side spans the
+// field, as any fitted drawing); without a centre its bounds are centred on
+// the field. The default is the text fitted into the field.
+struct TextPlacement {
+  double height = 0;              // of a capital letter; 0 for as large as the field allows
+  std::optional<QPointF> centre;  // of the text's bounds
+};
+
+// The centre of the field as a fitted drawing is centred on it.
+inline constexpr double kFieldMiddle = 127.5;
+
+struct PlacedText {
   bool ok = false;
-  QString error;
-  FitResult fit;  // the figure, fitted into the field
-  // Empty, or what the user should know about the result: left-out
-  // characters, letters that will look rough.
+  QString error;         // in Russian, when !ok
+  Drawing drawing;       // in field units, Y down
+  double capHeight = 0;  // in field units
+  // Left-out characters, and a text that runs past the field's edge (the
+  // figure keeps it at the edge).
   QStringList warnings;
 };
 
-// The text as a figure that fills the field.
-TextFigure textFigure(const QString& text, const QString& font = kDefaultTextFont);
+// Lays out the text and puts it where `placement` says.
+PlacedText placeText(const QString& text, const QString& font = kDefaultTextFont,
+                     const TextPlacement& placement = {});
+
+struct TextFigure {
+  bool ok = false;
+  QString error;
+  FitResult fit;  // the figure
+  // Empty, or what the user should know about the result: left-out
+  // characters, a text past the field's edge, letters that will look rough.
+  QStringList warnings;
+};
+
+// The text as a figure, by default filling the field.
+TextFigure textFigure(const QString& text, const QString& font = kDefaultTextFont,
+                      const TextPlacement& placement = {});
+
+// The figure with the text added, both where they stand.
+TextFigure textAddedToFigure(const model::PointArray& x, const model::PointArray& y, const QString& text,
+                             const QString& font = kDefaultTextFont, const TextPlacement& placement = {},
+                             const Fitter& fitter = {});
 
 // Letters look rough once the mean step between the figure's points is
 // longer than this share of a capital's height: a capital then gets about

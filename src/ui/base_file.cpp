@@ -7,6 +7,7 @@
 #include "base_form.h"
 #include "decoder/decoder_client.h"
 #include "model/picture_file.h"
+#include "shapes/combine.h"
 #include "shapes/figure_files.h"
 #include "transfer_input_block.h"
 #include "user_prompts.h"
@@ -22,6 +23,10 @@ const QString kOpenFilters = kPictureFilter + QStringLiteral(";;") + kIldaFilter
 const QString kSaveFilters = kPictureFilter + QStringLiteral(";;") + kIldaFilter;
 const QString kPictureSuffix = QStringLiteral("fgr");
 const QString kOpenCaption = QStringLiteral("Открыть");
+const QString kAddCaption = QStringLiteral("Добавить");
+// Every kind the add command reads, the first the dialog starts with.
+const QString kAddFilters = QStringLiteral("Все картинки (*.fgr *.ild *.svg);;") + kPictureFilter +
+                            QStringLiteral(";;") + kIldaFilter + QStringLiteral(";;SVG (*.svg)");
 const QString kSaveCaption = QStringLiteral("Сохранить как");
 const QString kWarningTitle = QStringLiteral("Предупреждение");
 const QString kErrorTitle = QStringLiteral("Ошибка");
@@ -31,6 +36,7 @@ const QString kErrorTitle = QStringLiteral("Ошибка");
 void TBaseForm::connectFileCommands() {
   connect(SpeedButtonOpenPic, &QToolButton::clicked, this, [this] { SpeedButtonOpenPicClick(); });
   connect(SpeedButtonSavePic, &QToolButton::clicked, this, [this] { SpeedButtonSavePicClick(); });
+  connect(SpeedButtonAddPic, &QToolButton::clicked, this, [this] { SpeedButtonAddPicClick(); });
 }
 
 void TBaseForm::FormClose() {
@@ -100,6 +106,34 @@ bool TBaseForm::importFigureFile(const QString& path) {
   // only roughly.
   if (!figure.warning.isEmpty()) prompts().message(this, PromptIcon::Warning, kWarningTitle, figure.warning);
   return true;
+}
+
+// The picture stays the one being edited: its name, title and save file
+// do not change. The figure changes, with one undo, only when all went well.
+void TBaseForm::SpeedButtonAddPicClick() {
+  const QString chosen = prompts().openFileName(
+      this, kAddCaption, mAddDialogFileName.isEmpty() ? mOpenDialogFileName : mAddDialogFileName,
+      kAddFilters);
+  setFocus();
+  if (chosen.isEmpty()) return;
+  mAddDialogFileName = chosen;
+  shapes::ImportOptions options;
+  options.readSvg = [](const QByteArray& document) { return decoder::svgDrawing(document); };
+  const shapes::FitResult fit = whileWaiting([&]() -> shapes::FitResult {
+    const shapes::ImportedDrawing added = shapes::importDrawing(chosen, options);
+    if (!added.ok) {
+      shapes::FitResult failed;
+      failed.error = added.error;
+      return failed;
+    }
+    return shapes::addToFigure(mModel.PicX, mModel.PicY, added.drawing, fitOffThread);
+  });
+  if (!fit.ok) {
+    ShowError(fit.error);
+    return;
+  }
+  replaceFigure(fit.x, fit.y);
+  if (!fit.warning.isEmpty()) prompts().message(this, PromptIcon::Warning, kWarningTitle, fit.warning);
 }
 
 void TBaseForm::SpeedButtonSavePicClick() {

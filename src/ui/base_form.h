@@ -88,6 +88,9 @@ class TBaseForm : public QWidget {
   // Picture files (base_file.cpp).
   void SpeedButtonOpenPicClick();
   void SpeedButtonSavePicClick();
+  // "Добавить…": a picture file, ILDA frame or SVG drawing added to the
+  // figure, each where it stands.
+  void SpeedButtonAddPicClick();
   // Opens a file named on the command line as the open command opens the
   // file chosen in its dialog.
   void OpenAtStart(const QString& Path);
@@ -107,7 +110,8 @@ class TBaseForm : public QWidget {
 
   // Figures from text and from the background picture (base_words.cpp).
   void SpeedButtonTextClick();
-  void SpeedButtonTraceClick();
+  // `add`: the trace joins the figure instead of replacing it.
+  void SpeedButtonTraceClick(bool add = false);
 
   // Mouse on the drawing area and point list commands (base_editing.cpp).
   void PaintBoxDrawMouseDown(Qt::MouseButton Button, int X, int Y);
@@ -192,6 +196,7 @@ class TBaseForm : public QWidget {
 
   // ---- State of the file commands (base_file.cpp). ----
   QString mOpenDialogFileName;
+  QString mAddDialogFileName;  // empty: the add dialog starts where open does
   QString mSaveDialogFileName = QStringLiteral("Pic001");
   // Exported: written as an ILDA frame, which leaves the picture unsaved.
   enum class SaveOutcome { Saved, Exported, NotSaved, Failed };
@@ -217,6 +222,7 @@ class TBaseForm : public QWidget {
   QToolButton* SpeedButtonLoadPicture = nullptr;
   QToolButton* SpeedButtonOpenPic = nullptr;
   QToolButton* SpeedButtonSavePic = nullptr;
+  QToolButton* SpeedButtonAddPic = nullptr;
   QToolButton* SpeedButtonLink = nullptr;
   QToolButton* SpeedButtonUstProgram = nullptr;
   QToolButton* SpeedButtonUndo = nullptr;

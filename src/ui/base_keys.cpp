@@ -46,6 +46,7 @@ void TBaseForm::connectKeys() {
   } keys[] = {
       {SpeedButtonPoints, QKeySequence(Qt::CTRL | Qt::Key_N)},
       {SpeedButtonOpenPic, QKeySequence(Qt::CTRL | Qt::Key_O)},
+      {SpeedButtonAddPic, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)},
       {SpeedButtonSavePic, QKeySequence(Qt::CTRL | Qt::Key_S)},
       {SpeedButtonUndo, QKeySequence(Qt::CTRL | Qt::Key_Z)},
       {SpeedButtonInsertPoint, QKeySequence(Qt::Key_Insert)},
@@ -63,6 +64,12 @@ void TBaseForm::connectKeys() {
     connect(shortcut, &QShortcut::activated, button, [button] { button->click(); });
     new ShortcutHint(button, k.keys);
   }
+  // Adding the trace has no button of its own: it is Shift with the trace
+  // button, and dead while that button is.
+  auto* addTrace = new QShortcut(QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_T), this);
+  connect(addTrace, &QShortcut::activated, this, [this] {
+    if (SpeedButtonTrace->isEnabled()) SpeedButtonTraceClick(true);
+  });
 }
 
 }  // namespace laserpic::ui

@@ -179,6 +179,9 @@ void TBaseForm::createToolRow() {
   SpeedButtonUstProgram = toolButton(this, "SpeedButtonUstProgram", 96, 0,
                                      QStringLiteral("Установить запрограммированную лазерную картинку"));
   SpeedButtonUstProgram->hide();
+  // In the hidden button's room, the nearest free one to open.
+  SpeedButtonAddPic = toolButton(this, "SpeedButtonAddPic", 96, 0,
+                                 QStringLiteral("Добавить к фигуре рисунок из файла (.fgr, .ild, .svg)"));
   SpeedButtonUndo = toolButton(this, "SpeedButtonUndo", 120, 0, QStringLiteral("вернуть прежнюю картинку"));
 
   LabelPoint = label(this, "LabelPoint", 152, 8, QStringLiteral("LabelPoint"));

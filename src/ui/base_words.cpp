@@ -1,9 +1,11 @@
 // Figures from text and from the background picture.
+#include <QGuiApplication>
 #include <QToolButton>
 
 #include "background_fit.h"
 #include "base_form.h"
 #include "decoder/decoder_client.h"
+#include "shapes/combine.h"
 #include "shapes/fitter.h"
 #include "surfaces.h"
 #include "text_form.h"
@@ -19,7 +21,10 @@ const QString kTraceTitle = QStringLiteral("Обвести фон");
 
 void TBaseForm::connectWords() {
   connect(SpeedButtonText, &QToolButton::clicked, this, [this] { SpeedButtonTextClick(); });
-  connect(SpeedButtonTrace, &QToolButton::clicked, this, [this] { SpeedButtonTraceClick(); });
+  // Shift+click adds the trace to the figure instead of replacing it.
+  connect(SpeedButtonTrace, &QToolButton::clicked, this, [this] {
+    SpeedButtonTraceClick(QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));
+  });
 }
 
 void TBaseForm::replaceFigure(const model::PointArray& x, const model::PointArray& y) {
@@ -33,13 +38,14 @@ void TBaseForm::SpeedButtonTextClick() {
   // Made at first use: its font list costs start-up time that most runs
   // never need.
   if (!mTextForm) mTextForm = new TTextForm(this);
+  mTextForm->setFigureToAddTo(mModel.PicX, mModel.PicY);
   if (mTextForm->exec() != QDialog::Accepted || !mTextForm->figure().ok) return;
   replaceFigure(mTextForm->figure().fit.x, mTextForm->figure().fit.y);
 }
 
 // The trace lands where the picture is shown: its pixels go onto the
 // picture's bounds, and the drawing area shows field unit x at pixel 2x.
-void TBaseForm::SpeedButtonTraceClick() {
+void TBaseForm::SpeedButtonTraceClick(bool add) {
   if (!mPictureLoaded) {
     prompts().message(
         this, PromptIcon::Warning, kTraceTitle,
@@ -57,7 +63,10 @@ void TBaseForm::SpeedButtonTraceClick() {
   const QRectF field(shown.x() / 2.0, shown.y() / 2.0, shown.width() / 2.0, shown.height() / 2.0);
   const shapes::Drawing placed =
       shapes::mapDrawing(traced.drawing, QRectF(QPointF(0, 0), picture.size()), field);
-  const shapes::FitResult fit = whileWaiting([&] { return fitOffThread(placed, shapes::Placement::Keep); });
+  const shapes::FitResult fit = whileWaiting([&] {
+    return add ? shapes::addToFigure(mModel.PicX, mModel.PicY, placed, fitOffThread)
+               : fitOffThread(placed, shapes::Placement::Keep);
+  });
   if (!fit.ok) {
     ShowError(fit.error);
     return;

@@ -1,10 +1,13 @@
 #include "text_form.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 
 #include "form_builders.h"
 #include "scene_render.h"
@@ -26,6 +29,9 @@ const struct {
 constexpr int kFieldLeft = 8, kFieldTop = 8;
 constexpr int kSideLeft = 276;
 constexpr int kSideWidth = 236;
+// The placement controls take two rows under the field.
+constexpr int kPlacementTop = kPreviewSize + 2 * kFieldTop;
+constexpr int kPlacementHeight = 60;
 
 }  // namespace
 
@@ -38,7 +44,7 @@ void TTextForm::createControls() {
   setObjectName(QStringLiteral("TextForm"));
   setWindowTitle(QStringLiteral("Текст"));
   setFont(classicFont(11));
-  setFixedSize(kSideLeft + kSideWidth + 8, kPreviewSize + 2 * kFieldTop);
+  setFixedSize(kSideLeft + kSideWidth + 8, kPlacementTop + kPlacementHeight);
 
   // The field as the editor's preview shows it: black, at full scale.
   ShapePreview = new ShapeBox(this);
@@ -84,7 +90,50 @@ void TTextForm::createControls() {
   ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
   ButtonCancel->setGeometry(kSideLeft + kSideWidth - 75, buttonTop, 75, 24);
 
+  makeLabel(this, QStringLiteral("LabelHeight"), kFieldLeft, kPlacementTop + 4,
+            QStringLiteral("Высота букв:"));
+  SpinBoxHeight = new QSpinBox(this);
+  SpinBoxHeight->setObjectName(QStringLiteral("SpinBoxHeight"));
+  SpinBoxHeight->setGeometry(kFieldLeft + 92, kPlacementTop, 112, 22);
+  SpinBoxHeight->setRange(0, 255);
+  // 0 is today's fit: the text as large as the field allows.
+  SpinBoxHeight->setSpecialValueText(QStringLiteral("во всё поле"));
+  SpinBoxHeight->setToolTip(QStringLiteral("Высота заглавной буквы в единицах поля (0..255)"));
+
+  CheckBoxAdd = new QCheckBox(QStringLiteral("Добавить к фигуре"), this);
+  CheckBoxAdd->setObjectName(QStringLiteral("CheckBoxAdd"));
+  CheckBoxAdd->setGeometry(kSideLeft, kPlacementTop, kSideWidth, 22);
+  CheckBoxAdd->setToolTip(QStringLiteral("Текст встанет рядом с фигурой редактора, а не вместо неё"));
+
+  makeLabel(this, QStringLiteral("LabelPlace"), kFieldLeft, kPlacementTop + 34, QStringLiteral("Положение:"));
+  RadioButtonFieldCentre = new QRadioButton(QStringLiteral("по центру поля"), this);
+  RadioButtonFieldCentre->setObjectName(QStringLiteral("RadioButtonFieldCentre"));
+  RadioButtonFieldCentre->setGeometry(kFieldLeft + 92, kPlacementTop + 30, 130, 22);
+  RadioButtonFieldCentre->setChecked(true);
+  RadioButtonPoint = new QRadioButton(QStringLiteral("центр в точке X, Y:"), this);
+  RadioButtonPoint->setObjectName(QStringLiteral("RadioButtonPoint"));
+  RadioButtonPoint->setGeometry(kFieldLeft + 226, kPlacementTop + 30, 140, 22);
+  SpinBoxX = new QSpinBox(this);
+  SpinBoxX->setObjectName(QStringLiteral("SpinBoxX"));
+  SpinBoxX->setGeometry(kSideLeft + 102, kPlacementTop + 30, 64, 22);
+  SpinBoxY = new QSpinBox(this);
+  SpinBoxY->setObjectName(QStringLiteral("SpinBoxY"));
+  SpinBoxY->setGeometry(kSideLeft + 172, kPlacementTop + 30, 64, 22);
+  for (QSpinBox* box : {SpinBoxX, SpinBoxY}) {
+    box->setRange(0, 255);
+    box->setValue(model::kCentre);
+    box->setEnabled(false);
+  }
+
   connect(MemoText, &QPlainTextEdit::textChanged, this, [this] { MemoTextChange(); });
+  for (QSpinBox* box : {SpinBoxHeight, SpinBoxX, SpinBoxY})
+    connect(box, &QSpinBox::valueChanged, this, [this] { MemoTextChange(); });
+  connect(RadioButtonPoint, &QRadioButton::toggled, this, [this](bool atPoint) {
+    SpinBoxX->setEnabled(atPoint);
+    SpinBoxY->setEnabled(atPoint);
+    MemoTextChange();
+  });
+  connect(CheckBoxAdd, &QCheckBox::toggled, this, [this] { MemoTextChange(); });
   connect(ComboBoxFont, &QComboBox::currentIndexChanged, this, [this] { MemoTextChange(); });
   connect(ButtonOk, &QPushButton::clicked, this, &QDialog::accept);
   connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -92,9 +141,26 @@ void TTextForm::createControls() {
 
 QString TTextForm::fontName() const { return ComboBoxFont->currentData().toString(); }
 
-// Every change of the text or the font rebuilds the figure and its preview.
+shapes::TextPlacement TTextForm::placement() const {
+  shapes::TextPlacement out;
+  out.height = SpinBoxHeight->value();
+  if (RadioButtonPoint->isChecked()) out.centre = QPointF(SpinBoxX->value(), SpinBoxY->value());
+  return out;
+}
+
+void TTextForm::setFigureToAddTo(const model::PointArray& x, const model::PointArray& y) {
+  mBaseX = x;
+  mBaseY = y;
+  if (CheckBoxAdd->isChecked()) MemoTextChange();
+}
+
+// Every change of the text, the font or the placement rebuilds the figure
+// and its preview, which shows what "OK" puts in the editor.
 void TTextForm::MemoTextChange() {
-  mFigure = shapes::textFigure(MemoText->toPlainText(), fontName());
+  const QString text = MemoText->toPlainText();
+  mFigure = CheckBoxAdd->isChecked()
+                ? shapes::textAddedToFigure(mBaseX, mBaseY, text, fontName(), placement())
+                : shapes::textFigure(text, fontName(), placement());
   mPreview.clear();
   if (mFigure.ok) {
     model::FigureModel shown;

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRectF>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 
+#include "model/picture_file.h"
 #include "shapes/ilda_fixtures.h"
 #include "support/temp_files.h"
 
@@ -176,6 +178,59 @@ TEST_F(FigureFilesTest, ImportErrorsNameTheFile) {
     EXPECT_TRUE(f.error.startsWith(QDir::toNativeSeparators(c.path) + ": ")) << f.error.toStdString();
     EXPECT_TRUE(f.error.contains(QString::fromUtf8(c.reason))) << f.error.toStdString();
   }
+}
+
+// What a file adds to another figure: placed as an import places it, in
+// field units, and not fitted.
+TEST_F(FigureFilesTest, DrawingsToAddArePlacedAsImportsPlaceThem) {
+  QByteArray picture = patternPicture();
+  model::FigureModel scratch;
+  model::loadPictureBytes(scratch, picture, QStringLiteral("p.fgr"));
+  const QString wideSvg =
+      write("wide.svg",
+            "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 400 100'>"
+            "<rect x='100' y='10' width='200' height='50' fill='none' stroke='black'/></svg>");
+  const QString line = write("line.ild", ildaFrame(5, {fieldPoint(50, 60), fieldPoint(100, 60)}) + ildaEnd());
+  const struct {
+    QString path;
+    bool fit;
+    QRectF box;
+  } cases[] = {
+      {write("p.fgr", picture), false,
+       QRectF(QPointF(*std::min_element(scratch.PicX.begin(), scratch.PicX.end()),
+                      *std::min_element(scratch.PicY.begin(), scratch.PicY.end())),
+              QPointF(*std::max_element(scratch.PicX.begin(), scratch.PicX.end()),
+                      *std::max_element(scratch.PicY.begin(), scratch.PicY.end())))},
+      {line, false, QRectF(QPointF(50, 60), QPointF(100, 60))},
+      {line, true, QRectF(QPointF(2, 127.5), QPointF(253, 127.5))},
+      {wideSvg, false, QRectF(QPointF(2, 127.5 - 31.375), QPointF(253, 127.5 + 31.375))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    shapes::ImportOptions options;
+    options.fit = c.fit;
+    options.readSvg = shapes::svg::readDrawing;
+    const shapes::ImportedDrawing d = shapes::importDrawing(c.path, options);
+    ASSERT_TRUE(d.ok) << d.error.toStdString();
+    QRectF box;
+    for (const auto& s : d.drawing)
+      for (const QPointF& p : s.points) box |= QRectF(p, QSizeF(1e-9, 1e-9));
+    EXPECT_NEAR(box.left(), c.box.left(), 1.0);
+    EXPECT_NEAR(box.right(), c.box.right(), 1.0);
+    EXPECT_NEAR(box.top(), c.box.top(), 1.0);
+    EXPECT_NEAR(box.bottom(), c.box.bottom(), 1.0);
+  }
+  // A picture file is its figure, point by point, as one closed stroke.
+  const shapes::ImportedDrawing figure = shapes::importDrawing(path("p.fgr"));
+  ASSERT_EQ(figure.drawing.size(), 1u);
+  EXPECT_TRUE(figure.drawing[0].closed);
+  ASSERT_EQ(figure.drawing[0].points.size(), size_t(model::kPointCount));
+  EXPECT_EQ(figure.drawing[0].points[5], QPointF(scratch.PicX[5], scratch.PicY[5]));
+
+  const shapes::ImportedDrawing missing = shapes::importDrawing(path("missing.ild"));
+  EXPECT_FALSE(missing.ok);
+  EXPECT_TRUE(missing.error.startsWith(QDir::toNativeSeparators(path("missing.ild")) + ": "));
+  EXPECT_TRUE(missing.drawing.empty());
 }
 
 TEST_F(FigureFilesTest, FailedExportLeavesTheTargetAsItWas) {

@@ -144,6 +144,8 @@ TEST_F(KeysWindowTest, HintsNameTheShortcutAndKeepTheirText) {
       {"SpeedButtonInsertPoint", "Вставить точку", "Вставить точку (Ins)"},
       {"SpeedButtonAbout", "О программе", "О программе (F1)"},
       {"SpeedButtonTrace", "Обвести фон", "Обвести фон (Ctrl+Shift+T)"},
+      {"SpeedButtonAddPic", "Добавить к фигуре рисунок из файла (.fgr, .ild, .svg)",
+       "Добавить к фигуре рисунок из файла (.fgr, .ild, .svg) (Ctrl+Shift+O)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 
 #include "ui/surfaces.h"
@@ -95,6 +98,48 @@ TEST_F(TextFormTest, ProblemsAreShownAndOnlyAFigureCanBeTaken) {
     else
       EXPECT_TRUE(message().isEmpty()) << message().toStdString();
   }
+}
+
+TEST_F(TextFormTest, HeightPlaceAndAddingMakeTheFigure) {
+  type(QStringLiteral("HI"));
+  auto* height = control<QSpinBox>("SpinBoxHeight");
+  auto* atPoint = control<QRadioButton>("RadioButtonPoint");
+  auto* x = control<QSpinBox>("SpinBoxX");
+  auto* y = control<QSpinBox>("SpinBoxY");
+  // As today until asked otherwise: the text fills the field.
+  EXPECT_EQ(height->value(), 0);
+  EXPECT_EQ(height->text(), QStringLiteral("во всё поле"));
+  EXPECT_TRUE(control<QRadioButton>("RadioButtonFieldCentre")->isChecked());
+  EXPECT_FALSE(x->isEnabled());
+  EXPECT_EQ(form.figure().fit.x, shapes::textFigure(QStringLiteral("HI")).fit.x);
+
+  height->setValue(30);
+  EXPECT_EQ(form.figure().fit.x,
+            shapes::textFigure(QStringLiteral("HI"), shapes::kDefaultTextFont, {30, std::nullopt}).fit.x);
+  atPoint->setChecked(true);
+  EXPECT_TRUE(x->isEnabled());
+  x->setValue(60);
+  y->setValue(200);
+  const shapes::TextPlacement placed{30, QPointF(60, 200)};
+  EXPECT_EQ(form.figure().fit.x,
+            shapes::textFigure(QStringLiteral("HI"), shapes::kDefaultTextFont, placed).fit.x);
+  EXPECT_EQ(form.figure().fit.y,
+            shapes::textFigure(QStringLiteral("HI"), shapes::kDefaultTextFont, placed).fit.y);
+
+  // Added, the figure (and so the preview) holds the editor's figure too.
+  const shapes::FitResult square =
+      shapes::fitDrawing({{{{120, 20}, {220, 20}, {220, 120}, {120, 120}}, true}}, shapes::Placement::Keep);
+  form.setFigureToAddTo(square.x, square.y);
+  EXPECT_EQ(form.figure().fit.x,
+            shapes::textFigure(QStringLiteral("HI"), shapes::kDefaultTextFont, placed).fit.x);
+  const int alone = previewInk();
+  control<QCheckBox>("CheckBoxAdd")->setChecked(true);
+  const shapes::TextFigure both =
+      shapes::textAddedToFigure(square.x, square.y, QStringLiteral("HI"), shapes::kDefaultTextFont, placed);
+  ASSERT_TRUE(form.figure().ok);
+  EXPECT_EQ(form.figure().fit.x, both.fit.x);
+  EXPECT_EQ(form.figure().fit.y, both.fit.y);
+  EXPECT_GT(previewInk(), alone);
 }
 
 TEST_F(TextFormTest, OkAndCancelCloseTheWindow) {

@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
+#include <QLineF>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -14,6 +17,8 @@
 #include <cmath>
 #include <functional>
 
+#include "shapes/combine.h"
+#include "shapes/figure_files.h"
 #include "shapes/text.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_files.h"
@@ -96,6 +101,34 @@ class WordsWindowTest : public ::testing::Test {
     QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("ButtonOk")), Qt::LeftButton);
   }
 
+  // A square at the field's top right, as the figure to add to.
+  void squareFigure() {
+    const shapes::FitResult square =
+        shapes::fitDrawing({{{{150, 20}, {230, 20}, {230, 100}, {150, 100}}, true}}, shapes::Placement::Keep);
+    markSaved();
+    model.PicX = square.x;
+    model.PicY = square.y;
+  }
+
+  // How far the farthest point of another figure lies from this figure's
+  // closed path.
+  double farthestFrom(const model::PointArray& x, const model::PointArray& y) const {
+    double farthest = 0;
+    for (int i = 0; i < model::kPointCount; ++i) {
+      double best = 1e18;
+      for (int j = 0; j < model::kPointCount; ++j) {
+        const int k = (j + 1) % model::kPointCount;
+        const QPointF p(x[i], y[i]), a(model.PicX[j], model.PicY[j]), b(model.PicX[k], model.PicY[k]);
+        const QPointF ab = b - a;
+        const double len2 = QPointF::dotProduct(ab, ab);
+        const double t = len2 > 0 ? std::clamp(QPointF::dotProduct(p - a, ab) / len2, 0.0, 1.0) : 0.0;
+        best = std::min(best, QLineF(p, a + ab * t).length());
+      }
+      farthest = std::max(farthest, best);
+    }
+    return farthest;
+  }
+
   QTemporaryDir dir;
   fakes::ScriptedPrompts prompts;
   model::FigureModel model;
@@ -110,6 +143,7 @@ TEST_F(WordsWindowTest, ButtonsSitInTheFreeRoomOfTheToolRow) {
   } cases[] = {
       {"SpeedButtonText", QRect(600, 0, 23, 22), "Текст"},
       {"SpeedButtonTrace", QRect(624, 0, 23, 22), "Обвести фон"},
+      {"SpeedButtonAddPic", QRect(96, 0, 23, 22), "Добавить к фигуре рисунок из файла (.fgr, .ild, .svg)"},
   };
   for (const auto& c : cases) {
     QToolButton* b = button(c.name);
@@ -208,6 +242,90 @@ TEST_F(WordsWindowTest, ShortcutsDoWhatTheButtonsDoButNotDuringATransfer) {
   EXPECT_NE(model.PicX, text);
   EXPECT_EQ(model.UndoX, text);
   EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(WordsWindowTest, TextAddedToTheFigureIsUndoneAtOnce) {
+  squareFigure();
+  const model::PointArray beforeX = model.PicX, beforeY = model.PicY;
+  const shapes::TextPlacement below{30, std::nullopt};
+  EXPECT_TRUE(whenModal(
+      [](QWidget* w) {
+        w->findChild<QSpinBox*>(QStringLiteral("SpinBoxHeight"))->setValue(30);
+        w->findChild<QCheckBox*>(QStringLiteral("CheckBoxAdd"))->setChecked(true);
+        typeAndAccept(w, QStringLiteral("HI"));
+      },
+      [&] { QTest::mouseClick(button("SpeedButtonText"), Qt::LeftButton); }));
+  const shapes::TextFigure expected =
+      shapes::textAddedToFigure(beforeX, beforeY, QStringLiteral("HI"), shapes::kDefaultTextFont, below);
+  EXPECT_EQ(model.PicX, expected.fit.x);
+  EXPECT_EQ(model.PicY, expected.fit.y);
+  EXPECT_LT(farthestFrom(beforeX, beforeY), 2.5);
+
+  QTest::mouseClick(button("SpeedButtonUndo"), Qt::LeftButton);
+  EXPECT_EQ(model.PicX, beforeX);
+  EXPECT_EQ(model.PicY, beforeY);
+}
+
+TEST_F(WordsWindowTest, AddingAFileKeepsThePictureAndItsName) {
+  squareFigure();
+  const model::PointArray beforeX = model.PicX, beforeY = model.PicY;
+  const QString name = model.PicName;
+  const shapes::FitResult disc =
+      shapes::fitDrawing({{{{20, 140}, {100, 140}, {100, 220}, {20, 220}}, true}}, shapes::Placement::Keep);
+  const QString other = dir.filePath(QStringLiteral("other.fgr"));
+  ASSERT_TRUE(shapes::exportFigure(other, disc.x, disc.y, QStringLiteral("other")).ok);
+
+  // Cancelled, and a file that cannot be read: nothing changes.
+  prompts.fileNames = {QString(), dir.filePath(QStringLiteral("missing.ild"))};
+  QTest::mouseClick(button("SpeedButtonAddPic"), Qt::LeftButton);
+  QTest::mouseClick(button("SpeedButtonAddPic"), Qt::LeftButton);
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_TRUE(prompts.messages[0].text.contains(QStringLiteral("missing.ild")));
+  EXPECT_EQ(model.PicX, beforeX);
+  EXPECT_FALSE(button("SpeedButtonUndo")->isEnabled());
+  ASSERT_EQ(prompts.dialogs.size(), 2u);
+  EXPECT_TRUE(prompts.dialogs[0].filter.startsWith(QStringLiteral("Все картинки (*.fgr *.ild *.svg)")));
+
+  prompts.messages.clear();
+  activate();
+  prompts.fileNames = {other};
+  QTest::keyClick(&form, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_TRUE(prompts.messages.empty());
+  const shapes::FitResult expected =
+      shapes::addToFigure(beforeX, beforeY, shapes::importDrawing(other).drawing);
+  EXPECT_EQ(model.PicX, expected.x);
+  EXPECT_EQ(model.PicY, expected.y);
+  EXPECT_LT(farthestFrom(beforeX, beforeY), 2.5);
+  EXPECT_LT(farthestFrom(disc.x, disc.y), 2.5);
+  EXPECT_EQ(model.PicName, name);
+
+  QTest::mouseClick(button("SpeedButtonUndo"), Qt::LeftButton);
+  EXPECT_EQ(model.PicX, beforeX);
+  EXPECT_EQ(model.PicY, beforeY);
+}
+
+TEST_F(WordsWindowTest, ShiftAddsTheTraceToTheFigure) {
+  loadDisc();
+  form.findChild<QScrollBar*>(QStringLiteral("ScrollBarRazmX"))->setValue(150);
+  QTest::mouseClick(button("SpeedButtonTrace"), Qt::LeftButton);
+  const model::PointArray traceX = model.PicX, traceY = model.PicY;
+  const std::function<void()> ways[] = {
+      [&] { QTest::mouseClick(button("SpeedButtonTrace"), Qt::LeftButton, Qt::ShiftModifier); },
+      [&] {
+        activate();
+        QTest::keyClick(&form, Qt::Key_T, Qt::AltModifier | Qt::ShiftModifier);
+      },
+  };
+  for (const auto& add : ways) {
+    squareFigure();
+    const model::PointArray beforeX = model.PicX, beforeY = model.PicY;
+    add();
+    ASSERT_TRUE(prompts.messages.empty()) << prompts.messages.back().text.toStdString();
+    EXPECT_LT(farthestFrom(beforeX, beforeY), 2.5);
+    EXPECT_LT(farthestFrom(traceX, traceY), 2.5);
+    QTest::mouseClick(button("SpeedButtonUndo"), Qt::LeftButton);
+    EXPECT_EQ(model.PicX, beforeX);
+  }
 }
 
 }  // namespace
