@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "generators/generators.h"
+#include "support/qt_printers.h"
 #include "ui/scene_render.h"
 
 using namespace laserpic;
