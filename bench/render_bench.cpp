@@ -51,7 +51,8 @@ void showAndPaint(QWidget& w) {
   QCoreApplication::processEvents();
 }
 
-// The four windows created in program order, and the editor's first paint.
+// The windows as the program makes them at start (the editor; the others
+// wait for their first use), and the editor's first paint.
 void BM_StartUpEditor(benchmark::State& state) {
   for (auto _ : state) {
     model::FigureModel m;
