@@ -24,7 +24,7 @@ void spreadFigure(model::FigureModel& m) {
 // A full redraw of the spread figure with the grid on, in point mode
 // (area:0) and in area mode with its rectangle (area:1). Instructions per
 // call, counted with callgrind (deterministic, unlike the times):
-//   valgrind --tool=callgrind --toggle-collect='laserpic::ui::TBaseForm::FullReturn(int)' \
+//   valgrind --tool=callgrind --toggle-collect='laserpic::ui::TBaseForm::FullReturn(int)'
 //     bench/bench_render --benchmark_filter='FullReturn/area:1$' --benchmark_min_time=0.3
 // and the inclusive cost of the FullReturn calls from BM_FullReturn
 // (callgrind_annotate --tree=calling) divided by their count:
