@@ -21,6 +21,16 @@ void spreadFigure(model::FigureModel& m) {
   }
 }
 
+// A full redraw of the spread figure with the grid on, in point mode
+// (area:0) and in area mode with its rectangle (area:1). Instructions per
+// call, counted with callgrind (deterministic, unlike the times):
+//   valgrind --tool=callgrind --toggle-collect='laserpic::ui::TBaseForm::FullReturn(int)'
+//     bench/bench_render --benchmark_filter='FullReturn/area:1$' --benchmark_min_time=0.3
+// and the inclusive cost of the FullReturn calls from BM_FullReturn
+// (callgrind_annotate --tree=calling) divided by their count:
+//                                            area:0   area:1
+//   pixels and bounds checked pixel by pixel  6.12 M   6.19 M
+//   lines inside the image stepped unchecked  1.65 M   1.71 M
 void BM_FullReturn(benchmark::State& state) {
   model::FigureModel m;
   ui::TBaseForm form(m);
@@ -41,7 +51,8 @@ void showAndPaint(QWidget& w) {
   QCoreApplication::processEvents();
 }
 
-// The four windows created in program order, and the editor's first paint.
+// The windows as the program makes them at start (the editor; the others
+// wait for their first use), and the editor's first paint.
 void BM_StartUpEditor(benchmark::State& state) {
   for (auto _ : state) {
     model::FigureModel m;

@@ -20,8 +20,18 @@
 // "Now" also bakes the group box frame, leaves the SVG library and the
 // tracer to the decoder helper, links the Hershey library in whole and
 // touches only the drawn part of the scene images. Counted in instructions
-// (callgrind, offscreen), the editor runs 1.25 times the bare window's;
+// (callgrind, offscreen), the editor ran 1.25 times the bare window's;
 // the first version ran 2.0 times, the second 1.31 to 1.36.
+//
+// With the upload, program and About windows made at their first opening
+// rather than at start: 74.9 M instructions against the bare window's
+// 61.7 M, 1.22 times (77.2 M, 1.25 times, before), counted with
+//   LASERPIC_QUIT_AFTER_SHOW=1 QT_QPA_PLATFORM=offscreen valgrind --tool=callgrind laserpic
+// and peak memory 1.10-1.11 times (1.14-1.15 before). Times, taken while
+// the machine was loaded far beyond its 2 cores, ran 1.06-1.24 for this
+// build and the one before alike: too noisy to show 3 %. What remains is
+// the editor window itself (its controls, their texts painted at the first
+// show, three font engines) and the libraries it links beyond the bare one.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>

@@ -3,16 +3,14 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 
-#include "about_form.h"
-#include "prog_form.h"
 #include "scene_render.h"
 #include "surfaces.h"
-#include "txcom_form.h"
 
 namespace laserpic::ui {
 
@@ -31,11 +29,7 @@ TBaseForm::TBaseForm(model::FigureModel& model, QWidget* parent)
 
 TBaseForm::~TBaseForm() = default;
 
-void TBaseForm::setSecondaryWindows(TAboutForm* about, TTxComForm* txCom, TProgForm* prog) {
-  mAboutForm = about;
-  mTxComForm = txCom;
-  mProgForm = prog;
-}
+void TBaseForm::setSecondaryWindows(SecondaryWindows windows) { mSecondary = std::move(windows); }
 
 void TBaseForm::connectHandlers() {
   connect(SpeedButtonUndo, &QToolButton::clicked, this, [this] { SpeedButtonUndoClick(); });
@@ -148,15 +142,15 @@ void TBaseForm::ColorBoxShapeViewChange() {
 }
 
 void TBaseForm::SpeedButtonLinkClick() {
-  if (mTxComForm) mTxComForm->exec();
+  if (mSecondary.txCom) mSecondary.txCom()->exec();
 }
 
 void TBaseForm::SpeedButtonUstProgramClick() {
-  if (mProgForm) mProgForm->exec();
+  if (mSecondary.prog) mSecondary.prog()->exec();
 }
 
 void TBaseForm::SpeedButtonAboutClick() {
-  if (mAboutForm) mAboutForm->exec();
+  if (mSecondary.about) mSecondary.about()->exec();
 }
 
 }  // namespace laserpic::ui

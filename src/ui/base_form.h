@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
 #include <random>
 
 #include "editing/mouse_types.h"
@@ -13,6 +14,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QDialog;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -25,9 +27,6 @@ namespace laserpic::ui {
 class PaintBox;
 class PictureBox;
 class ShapeBox;
-class TAboutForm;
-class TTxComForm;
-class TProgForm;
 class TTextForm;
 
 // The editor window. Its controls are private and named as in the form
@@ -48,8 +47,14 @@ class TBaseForm : public QWidget {
   explicit TBaseForm(model::FigureModel& model, QWidget* parent = nullptr);
   ~TBaseForm() override;
 
-  // The secondary windows are created after this one; the buttons open them.
-  void setSecondaryWindows(TAboutForm* about, TTxComForm* txCom, TProgForm* prog);
+  // Where the buttons get the secondary windows they open: each call hands
+  // the same window, made at the first.
+  struct SecondaryWindows {
+    std::function<QDialog*()> about;
+    std::function<QDialog*()> txCom;
+    std::function<QDialog*()> prog;
+  };
+  void setSecondaryWindows(SecondaryWindows windows);
 
   model::FigureModel& Model() { return mModel; }
   const model::FigureModel& Model() const { return mModel; }
@@ -183,9 +188,7 @@ class TBaseForm : public QWidget {
   void showHit(const std::optional<editing::SearchHit>& hit);
 
   model::FigureModel& mModel;
-  TAboutForm* mAboutForm = nullptr;
-  TTxComForm* mTxComForm = nullptr;
-  TProgForm* mProgForm = nullptr;
+  SecondaryWindows mSecondary;
 
   SceneSurface mDrawSurface;
   SceneSurface mViewSurface;

@@ -24,6 +24,12 @@ constexpr QRgb kBlack = qRgb(0, 0, 0);
 
 // Writes pixels and keeps the bounds of what it wrote, which it adds to the
 // surface's drawn part when it is done.
+//
+// Lines are the bulk of a redraw. One that lies wholly inside the image is
+// stepped with a bare pointer, and its bounds are added once at its end:
+// member fields would have to be reloaded after every pixel store, which may
+// alias them. Lines that leave the image go pixel by pixel with every pixel
+// checked.
 class Canvas {
  public:
   explicit Canvas(SceneSurface& surface)
@@ -40,20 +46,14 @@ class Canvas {
     return mRight > mLeft ? QRect(mLeft, mTop, mRight - mLeft, mBottom - mTop) : QRect();
   }
 
-  void plot(int x, int y, QRgb c) {
-    if (x >= 0 && y >= 0 && x < mWidth && y < mHeight) {
-      mBits[y * mStride + x] = c;
-      grow(x, y, x + 1, y + 1);
-    }
-  }
-
   void fill(int left, int top, int right, int bottom, QRgb c) {
     left = std::max(left, 0);
     top = std::max(top, 0);
     right = std::min(right, mWidth);
     bottom = std::min(bottom, mHeight);
     if (left >= right || top >= bottom) return;
-    for (int y = top; y < bottom; ++y) std::fill(mBits + y * mStride + left, mBits + y * mStride + right, c);
+    QRgb* row = mBits + top * mStride;
+    for (int y = top; y < bottom; ++y, row += mStride) std::fill(row + left, row + right, c);
     grow(left, top, right, bottom);
   }
 
@@ -64,31 +64,112 @@ class Canvas {
       std::fill(mBits + y * mStride + r.left(), mBits + y * mStride + r.left() + r.width(), QRgb(0));
   }
 
-  // The preview's 2-pixel pen: a 2 by 2 stamp along the line, both ends
-  // included, so a line of zero length still leaves a spot.
-  void wideLine(QPoint a, QPoint b, QRgb c) {
-    line(a, b, c, nullptr, 2);
-    stamp(b.x(), b.y(), c);
-  }
-
-  // Bresenham from a to b, b itself excluded. With a dash, pixels alternate
-  // between the pen colour and the gap colour, continuing across calls.
-  void line(QPoint a, QPoint b, QRgb c, const QRgb* gap = nullptr, int width = 1) {
-    if (width == 1 && !gap && a.y() == b.y() && a.x() != b.x()) {
+  // Bresenham from a to b, b itself excluded.
+  void line(QPoint a, QPoint b, QRgb c) {
+    if (a.y() == b.y()) {
       // Horizontal runs (the grid, most of all) are filled as one span.
       const bool right = a.x() < b.x();
       fill(right ? a.x() : b.x() + 1, a.y(), right ? b.x() : a.x() + 1, a.y() + 1, c);
       return;
     }
+    // The pixels run monotonically from a towards b, so both ends inside
+    // means all inside.
+    if (!inside(a, 0) || !inside(b, 0)) {
+      walk(a, b, [&](int x, int y) { plot(x, y, c); });
+      return;
+    }
+    QRgb* last = nullptr;
+    trace(mBits + a.y() * mStride + a.x(), Steps(a, b, mStride), [&last, c](QRgb* p) {
+      *p = c;
+      last = p;
+    });
+    // The last pixel written is b less the final step; the bounds run from a to it.
+    const auto offset = last - mBits;
+    const int lastX = int(offset % mStride), lastY = int(offset / mStride);
+    grow(std::min(a.x(), lastX), std::min(a.y(), lastY), std::max(a.x(), lastX) + 1,
+         std::max(a.y(), lastY) + 1);
+  }
+
+  // The same with a dash: pixels alternate between the pen colour and the
+  // gap colour, clipped ones counted too, continuing across calls.
+  void dashedLine(QPoint a, QPoint b, QRgb c, QRgb gap) {
+    walk(a, b, [&](int x, int y) { plot(x, y, (mDash++ & 1) ? gap : c); });
+  }
+
+  // The preview's 2-pixel pen: a 2 by 2 stamp along the line, both ends
+  // included, so a line of zero length still leaves a spot.
+  void wideLine(QPoint a, QPoint b, QRgb c) {
+    // A stamp covers x-1..x, y-1..y.
+    if (!inside(a, 1) || !inside(b, 1)) {
+      walk(a, b, [&](int x, int y) { stamp(x, y, c); });
+      stamp(b.x(), b.y(), c);
+      return;
+    }
+    const std::ptrdiff_t stride = mStride;
+    const auto spot = [stride, c](QRgb* p) { p[0] = p[1] = p[stride] = p[stride + 1] = c; };
+    spot(
+        trace(mBits + (a.y() - 1) * stride + a.x() - 1, Steps(a, b, mStride), spot));  // the last spot is b's
+    grow(std::min(a.x(), b.x()) - 1, std::min(a.y(), b.y()) - 1, std::max(a.x(), b.x()) + 1,
+         std::max(a.y(), b.y()) + 1);
+  }
+
+ private:
+  // A Bresenham line's constants. It takes max(|dx|, |dy|) steps, each of
+  // which moves along the longer axis and sometimes along the other.
+  struct Steps {
+    Steps(QPoint a, QPoint b, int stride)
+        : dx(std::abs(b.x() - a.x())),
+          dy(-std::abs(b.y() - a.y())),
+          sx(a.x() < b.x() ? 1 : -1),
+          rowStep(a.y() < b.y() ? stride : -stride),
+          err(dx + dy),
+          count(std::max(dx, -dy)) {}
+    int dx, dy, sx;
+    std::ptrdiff_t rowStep;
+    int err, count;
+  };
+
+  // Calls put at each of the line's pixels from p on, b excluded, and returns
+  // where b lies. Every step moves along the longer axis; the error term
+  // decides the steps along the other as in walk(), so the pixels are the same.
+  template <class Put>
+  static QRgb* trace(QRgb* p, const Steps& s, Put put) {
+    int err = s.err;
+    if (s.dx >= -s.dy) {
+      for (int n = s.count; n > 0; --n) {
+        put(p);
+        const int e2 = 2 * err;
+        err += s.dy;
+        p += s.sx;
+        if (e2 <= s.dx) {
+          err += s.dx;
+          p += s.rowStep;
+        }
+      }
+    } else {
+      for (int n = s.count; n > 0; --n) {
+        put(p);
+        const int e2 = 2 * err;
+        err += s.dx;
+        p += s.rowStep;
+        if (e2 >= s.dy) {
+          err += s.dy;
+          p += s.sx;
+        }
+      }
+    }
+    return p;
+  }
+
+  // Every pixel from a to b, b excluded.
+  template <class Visit>
+  static void walk(QPoint a, QPoint b, Visit visit) {
     int x = a.x(), y = a.y();
     const int dx = std::abs(b.x() - x), dy = -std::abs(b.y() - y);
     const int sx = x < b.x() ? 1 : -1, sy = y < b.y() ? 1 : -1;
     int err = dx + dy;
     while (x != b.x() || y != b.y()) {
-      if (width == 1)
-        plot(x, y, gap && (mDash++ & 1) ? *gap : c);
-      else
-        stamp(x, y, c);
+      visit(x, y);
       const int e2 = 2 * err;
       if (e2 >= dy) {
         err += dy;
@@ -101,20 +182,20 @@ class Canvas {
     }
   }
 
- private:
-  // The 2-pixel pen's spot: pixels x-1..x, y-1..y.
-  void stamp(int x, int y, QRgb c) {
-    if (x >= 1 && y >= 1 && x < mWidth && y < mHeight) {
-      QRgb* row = mBits + (y - 1) * mStride + x - 1;
-      row[0] = row[1] = c;
-      row += mStride;
-      row[0] = row[1] = c;
-      grow(x - 1, y - 1, x + 1, y + 1);
-      return;
-    }
-    for (int dy = -1; dy <= 0; ++dy)
-      for (int dx = -1; dx <= 0; ++dx) plot(x + dx, y + dy, c);
+  // Whether a point is at least `margin` pixels in from the top and left.
+  bool inside(QPoint p, int margin) const {
+    return p.x() >= margin && p.y() >= margin && p.x() < mWidth && p.y() < mHeight;
   }
+
+  void plot(int x, int y, QRgb c) {
+    if (x >= 0 && y >= 0 && x < mWidth && y < mHeight) {
+      mBits[y * mStride + x] = c;
+      grow(x, y, x + 1, y + 1);
+    }
+  }
+
+  // The 2-pixel pen's spot: pixels x-1..x, y-1..y.
+  void stamp(int x, int y, QRgb c) { fill(x - 1, y - 1, x + 1, y + 1, c); }
 
   // Bounds as left, top, right and bottom, the last two exclusive.
   void grow(int left, int top, int right, int bottom) {
@@ -187,7 +268,7 @@ void drawAreaRectangle(Canvas& c, const model::EditState& st) {
                             {2 * st.AreaRight, 2 * st.AreaTop},
                             {2 * st.AreaRight, 2 * st.AreaBottom},
                             {2 * st.AreaLeft, 2 * st.AreaBottom}};
-  for (int k = 0; k < 4; ++k) c.line(corners[k], corners[(k + 1) % 4], kCream, &kBlack);
+  for (int k = 0; k < 4; ++k) c.dashedLine(corners[k], corners[(k + 1) % 4], kCream, kBlack);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 // Lets failed expectations show Qt texts as text rather than as bytes.
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -12,4 +13,8 @@ inline void PrintTo(const QStringList& texts, std::ostream* out) {
   *out << '{';
   for (qsizetype i = 0; i < texts.size(); ++i) *out << (i ? ", \"" : "\"") << texts[i].toStdString() << '"';
   *out << '}';
+}
+
+inline void PrintTo(const QRect& r, std::ostream* out) {
+  *out << r.width() << 'x' << r.height() << '+' << r.x() << '+' << r.y();
 }

@@ -3,11 +3,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <functional>
 
 #include "support/controls.h"
 #include "ui/base_form.h"
@@ -164,26 +168,45 @@ TEST_F(BaseFormTest, EveryToolButtonHasItsHint) {
   EXPECT_EQ(control<QGroupBox>(form, "GroupBoxMade")->geometry(), QRect(544, 299, 257, 238));
 }
 
+// The other windows are made when their button first asks for one, open
+// modally over the editor, and are kept: the second opening shows the same
+// window with the port chosen in it before.
 TEST(ProgramWindows, ToolButtonsOpenTheOtherWindowsModally) {
   model::FigureModel m;
   ui::ProgramWindows windows(m);
   windows.BaseForm.show();
+  EXPECT_TRUE(windows.BaseForm.findChildren<QDialog*>().isEmpty()) << "made before first use";
   const struct {
-    QToolButton* button;
-    QDialog* window;
+    const char* button;
+    std::function<QDialog*()> window;
+    const char* kept;  // a choice the window must still show at its second opening
   } cases[] = {
-      {control<QToolButton>(windows.BaseForm, "SpeedButtonAbout"), &windows.AboutForm},
-      {control<QToolButton>(windows.BaseForm, "SpeedButtonLink"), &windows.TxComForm},
-      {control<QToolButton>(windows.BaseForm, "SpeedButtonUstProgram"), &windows.ProgForm},
+      {"SpeedButtonAbout", [&] { return &windows.AboutForm(); }, nullptr},
+      {"SpeedButtonLink", [&] { return &windows.TxComForm(); }, "RadioGroupTx0"},
+      {"SpeedButtonUstProgram", [&] { return &windows.ProgForm(); }, "RadioGroupTx0"},
   };
   for (const auto& c : cases) {
-    QWidget* seen = nullptr;
-    QTimer::singleShot(0, [&] {
-      seen = QApplication::activeModalWidget();
-      c.window->reject();
-    });
-    c.button->click();
-    EXPECT_EQ(seen, c.window) << c.window->objectName().toStdString();
-    EXPECT_TRUE(c.window->isHidden());
+    SCOPED_TRACE(c.button);
+    QWidget* opened[2] = {};
+    for (QWidget*& seen : opened) {
+      QTimer::singleShot(0, [&] {
+        seen = QApplication::activeModalWidget();
+        if (c.kept && seen) {
+          QRadioButton* choice = control<QRadioButton>(*seen, c.kept);
+          if (&seen == &opened[0])
+            choice->click();
+          else
+            EXPECT_TRUE(choice->isChecked());
+        }
+        for (QDialog* d : windows.BaseForm.findChildren<QDialog*>())
+          if (d->isVisible()) d->reject();
+      });
+      control<QToolButton>(windows.BaseForm, c.button)->click();
+    }
+    ASSERT_NE(opened[0], nullptr);
+    EXPECT_EQ(opened[1], opened[0]);
+    EXPECT_EQ(c.window(), opened[0]);
+    EXPECT_TRUE(opened[0]->isHidden());
   }
+  EXPECT_EQ(windows.BaseForm.findChildren<QDialog*>().size(), 3);
 }
