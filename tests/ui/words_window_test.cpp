@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -71,6 +72,10 @@ class WordsWindowTest : public ::testing::Test {
   void loadDisc() {
     prompts.fileNames = {fakes::writeTestFile(dir, QStringLiteral("disc.bmp"), discPicture())};
     QTest::mouseClick(button("SpeedButtonLoadPicture"), Qt::LeftButton);
+    // The picture decodes while the window's own loop runs.
+    const QDeadlineTimer limit(60000);
+    while (form.pictureLoading() && !limit.hasExpired()) QTest::qWait(5);
+    ASSERT_FALSE(form.pictureLoading());
     ASSERT_TRUE(prompts.messages.empty());
   }
 
