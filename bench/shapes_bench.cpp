@@ -2,13 +2,22 @@
 // exported outline), many small strokes (text, a traced picture), many
 // separate lines, and a hostile pile of strokes in one corner; and
 // whole conversions from file to file, as laserpic-cli convert does them.
+//
+// By default a QGuiApplication is alive, as in the editor; with
+// --plain-process the program makes a QCoreApplication only, the plain
+// process the fitter's figures are compared against (a QGuiApplication must
+// not make the fitter slower). The SVG conversion needs the GUI application
+// and is skipped there.
 #include <benchmark/benchmark.h>
 
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 #include "shapes/figure_files.h"
 #include "shapes/fitter.h"
@@ -89,6 +98,10 @@ BENCHMARK(BM_ConvertIldaToPicture)->Unit(benchmark::kMillisecond);
 
 // A small logo: shapes, curves and transforms.
 void BM_ConvertSvgToPicture(benchmark::State& state) {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    state.SkipWithError("needs a QGuiApplication");
+    return;
+  }
   QTemporaryDir dir;
   QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 200'>";
   for (int i = 0; i < 20; ++i)
@@ -106,7 +119,20 @@ BENCHMARK(BM_ConvertSvgToPicture)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);  // the SVG renderer needs one
+  bool plain = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--plain-process") != 0) continue;
+    plain = true;
+    std::copy(argv + i + 1, argv + argc + 1, argv + i);
+    --argc;
+    break;
+  }
+  // The SVG renderer needs a QGuiApplication.
+  std::unique_ptr<QCoreApplication> app;
+  if (plain)
+    app = std::make_unique<QCoreApplication>(argc, argv);
+  else
+    app = std::make_unique<QGuiApplication>(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

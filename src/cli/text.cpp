@@ -60,6 +60,14 @@ int runText(const QStringList& args) {
   return kExitOk;
 }
 
+// Only an outline font needs the GUI library; the Hershey faces are plain data.
+bool textNeedsGui(const QStringList& args) {
+  const ParsedArgs parsed =
+      parseArgs(args, {QStringLiteral("--font"), QStringLiteral("--height"), QStringLiteral("--at")});
+  return parsed.error.isEmpty() && parsed.has(QStringLiteral("--font")) &&
+         !parsed.value(QStringLiteral("--font")).startsWith(shapes::kHersheyPrefix);
+}
+
 }  // namespace
 
 Command textCommand() {
@@ -78,7 +86,8 @@ Command textCommand() {
           "                       без него текст стоит по центру поля\n"
           "Знаков, которых нет в шрифте, в картинке не будет; о них и о слишком\n"
           "грубых буквах предупреждает строка в stderr.\n"
-          "Файл OUTPUT пишется целиком или не меняется вовсе.\n"};
+          "Файл OUTPUT пишется целиком или не меняется вовсе.\n",
+          textNeedsGui};
 }
 
 }  // namespace laserpic::cli

@@ -36,10 +36,9 @@ int runTrace(const QStringList& args) {
 
   // Failures name the picture, as every other subcommand names its input.
   const QString where = QDir::toNativeSeparators(input);
-  // Larger pictures would only be scaled down again before tracing.
-  const decoder::PictureResult picture = decoder::decodePicture(input, shapes::kTraceLargestSide);
-  if (!picture.ok()) return fail(QStringLiteral("%1: %2").arg(where, picture.reason));
-  const shapes::TraceResult traced = decoder::traceDrawing(picture.image, options);
+  // Decoded and traced in one run of the helper, at most the tracer's
+  // largest side: larger pictures would only be scaled down again.
+  const shapes::TraceResult traced = decoder::traceFileDrawing(input, options);
   if (!traced.ok) return fail(QStringLiteral("%1: %2").arg(where, traced.error));
   const shapes::FitResult fit = shapes::fitDrawing(traced.drawing, shapes::Placement::Fit);
   if (!fit.ok) return fail(QStringLiteral("%1: %2").arg(where, fit.error));

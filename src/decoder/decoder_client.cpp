@@ -12,6 +12,8 @@ namespace {
 
 // Only the tail of the helper's standard error matters: its reason comes last.
 constexpr qsizetype kMaxHelperErrors = 4096;
+// How long cancelling waits for a killed helper to end.
+constexpr int kReapWaitMs = 50;
 
 QString programFileName() {
 #ifdef Q_OS_WIN
@@ -200,23 +202,68 @@ shapes::TraceResult traceDrawing(const QImage& picture, const shapes::TraceOptio
   return result;
 }
 
+shapes::TraceResult traceFileDrawing(const QString& path, const shapes::TraceOptions& trace,
+                                     const DecoderOptions& options) {
+  shapes::TraceResult result;
+  // The checks and the reasons of a decode, then those of a trace.
+  const QFileInfo info(path);
+  const auto format = formatForSuffix(info.suffix());
+  if (!info.isFile() || !format) {
+    result.error = failureReason(!info.isFile() ? Failure::Missing : Failure::UnknownType);
+    return result;
+  }
+  DecoderOptions both = options;
+  both.timeoutMs *= 2;
+  both.cpuSeconds *= 2;
+  const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+  const QStringList arguments{QStringLiteral("trace-file"),     QString::fromLatin1(formatToken(*format)),
+                              QString::number(trace.threshold), flag(trace.invert),
+                              flag(trace.invertDarkGround),     info.absoluteFilePath()};
+  const QString type = typeName(*format);
+  std::optional<DrawingReply> reply =
+      drawingFromHelper(arguments, {}, both, result.error, [&type](Failure failure, const HelperRun& run) {
+        switch (failure) {
+          case Failure::Cancelled:
+            return QStringLiteral("Обводка прервана");
+          case Failure::OutputTooLarge:
+            return QStringLiteral("Не хватило памяти, чтобы обвести картинку");
+          case Failure::TimedOut:
+            return QStringLiteral("Картинка слишком сложная: обводка заняла слишком много времени");
+          case Failure::Refused:
+            return run.words();
+          default: {
+            // What the decoding said of the file, as a decode reports it.
+            FailureFacts facts = run.facts();
+            facts.type = type;
+            return failureReason(failure, facts);
+          }
+        }
+      });
+  if (!reply) return result;
+  result.ok = true;
+  result.drawing = std::move(reply->drawing);
+  result.threshold = reply->threshold;
+  result.inverted = reply->inverted;
+  return result;
+}
+
 HelperRun::HelperRun(DecoderOptions options, QObject* parent)
-    : QObject(parent), mOptions(std::move(options)) {
+    : QObject(parent), mOptions(std::move(options)), mProcess(std::make_unique<QProcess>()) {
   mDeadline.setSingleShot(true);
   connect(&mDeadline, &QTimer::timeout, this, [this] {
     mTimedOut = true;
     stopHelper();
   });
-  connect(&mProcess, &QProcess::started, this, [this] {
+  connect(mProcess.get(), &QProcess::started, this, [this] {
     // A helper that ends before reading all of it only loses what it did
     // not want; the answer tells the rest.
-    if (!mInput.isEmpty()) mProcess.write(std::exchange(mInput, {}));
-    mProcess.closeWriteChannel();
+    if (!mInput.isEmpty()) mProcess->write(std::exchange(mInput, {}));
+    mProcess->closeWriteChannel();
   });
-  connect(&mProcess, &QProcess::readyReadStandardOutput, this, &HelperRun::readOutput);
-  connect(&mProcess, &QProcess::readyReadStandardError, this, &HelperRun::readErrors);
-  connect(&mProcess, &QProcess::finished, this, &HelperRun::helperEnded);
-  connect(&mProcess, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+  connect(mProcess.get(), &QProcess::readyReadStandardOutput, this, &HelperRun::readOutput);
+  connect(mProcess.get(), &QProcess::readyReadStandardError, this, &HelperRun::readErrors);
+  connect(mProcess.get(), &QProcess::finished, this, &HelperRun::helperEnded);
+  connect(mProcess.get(), &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
     if (error == QProcess::FailedToStart) finish(Failure::HelperMissing);
   });
 }
@@ -224,24 +271,24 @@ HelperRun::HelperRun(DecoderOptions options, QObject* parent)
 HelperRun::~HelperRun() { cancel(); }
 
 void HelperRun::start(const QStringList& arguments, const QByteArray& input, qint64 mostOutput) {
-  if (mFinished || mProcess.state() != QProcess::NotRunning) return;
+  if (mFinished || mCancelled || mProcess->state() != QProcess::NotRunning) return;
   const QString program = findDecoderProgram(mOptions);
   if (program.isEmpty()) return refuseToStart(Failure::HelperMissing);
   // QProcess may report a program that will not run from inside start().
   mStarting = true;
   mInput = input;
   mMostOutput = mostOutput;
-  mProcess.setProgram(program);
-  mProcess.setArguments(arguments);
-  if (input.isEmpty()) mProcess.setStandardInputFile(QProcess::nullDevice());
-  platform::limitChild(mProcess, {mOptions.memoryBytes, mOptions.cpuSeconds, mOptions.timeoutMs});
+  mProcess->setProgram(program);
+  mProcess->setArguments(arguments);
+  if (input.isEmpty()) mProcess->setStandardInputFile(QProcess::nullDevice());
+  platform::limitChild(*mProcess, {mOptions.memoryBytes, mOptions.cpuSeconds, mOptions.timeoutMs});
   mDeadline.start(mOptions.timeoutMs);
-  mProcess.start();
+  mProcess->start();
   mStarting = false;
 }
 
 void HelperRun::refuseToStart(Failure failure) {
-  if (mFinished || mProcess.state() != QProcess::NotRunning) return;
+  if (mFinished || mCancelled || mProcess->state() != QProcess::NotRunning) return;
   mStarting = true;
   finish(failure);
   mStarting = false;
@@ -250,19 +297,26 @@ void HelperRun::refuseToStart(Failure failure) {
 void HelperRun::cancel() {
   mCancelled = true;
   mDeadline.stop();
-  mProcess.disconnect(this);
-  if (mProcess.state() != QProcess::NotRunning) {
-    mProcess.kill();
-    mProcess.waitForFinished(5000);
+  mProcess->disconnect(this);
+  if (mProcess->state() != QProcess::NotRunning) {
+    // A killed helper ends at once, and the short wait reaps it here. One
+    // that takes longer (a file system that does not answer) must not hold
+    // the window: its QProcess is left to delete itself once it has ended.
+    mProcess->kill();
+    if (!mProcess->waitForFinished(kReapWaitMs)) {
+      QProcess* ending = mProcess.release();
+      connect(ending, &QProcess::finished, ending, &QObject::deleteLater);
+      mProcess = std::make_unique<QProcess>();
+    }
   }
 }
 
 void HelperRun::readOutput() {
   if (mOutputTooLarge) {
-    mProcess.readAllStandardOutput();
+    mProcess->readAllStandardOutput();
     return;
   }
-  mOutput += mProcess.readAllStandardOutput();
+  mOutput += mProcess->readAllStandardOutput();
   if (mOutput.size() > mMostOutput) {
     mOutputTooLarge = true;
     mOutput.clear();
@@ -271,12 +325,12 @@ void HelperRun::readOutput() {
 }
 
 void HelperRun::readErrors() {
-  mErrors += mProcess.readAllStandardError();
+  mErrors += mProcess->readAllStandardError();
   if (mErrors.size() > kMaxHelperErrors) mErrors = mErrors.right(kMaxHelperErrors);
 }
 
 void HelperRun::stopHelper() {
-  if (mProcess.state() != QProcess::NotRunning) mProcess.kill();
+  if (mProcess->state() != QProcess::NotRunning) mProcess->kill();
 }
 
 void HelperRun::helperEnded() {
@@ -285,8 +339,8 @@ void HelperRun::helperEnded() {
   readErrors();
   if (mOutputTooLarge) return finish(Failure::OutputTooLarge);
   if (mTimedOut) return finish(Failure::TimedOut);
-  const int code = mProcess.exitCode();
-  if (mProcess.exitStatus() == QProcess::CrashExit) {
+  const int code = mProcess->exitCode();
+  if (mProcess->exitStatus() == QProcess::CrashExit) {
     if (platform::childEnd(code) == platform::ChildEnd::Crashed)
       return finish(Failure::HelperCrashed, {{}, code, {}});
     return finish(Failure::TimedOut);

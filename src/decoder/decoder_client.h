@@ -12,6 +12,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <memory>
 #include <utility>
 
 #include "decoder/decoder_reply.h"
@@ -73,6 +74,14 @@ shapes::svg::DrawingResult svgDrawing(const QByteArray& document, const DecoderO
 shapes::TraceResult traceDrawing(const QImage& picture, const shapes::TraceOptions& trace,
                                  const DecoderOptions& options = {});
 
+// Decodes a picture file and traces it in one run of the helper, so that
+// the picture never travels between the processes: laserpic-cli trace. The
+// picture is decoded at most shapes::kTraceLargestSide a side, and the
+// drawing is in its pixels so scaled. The run has the time of a decode and
+// a trace together. The reasons are in Russian, without the file's name.
+shapes::TraceResult traceFileDrawing(const QString& path, const shapes::TraceOptions& trace,
+                                     const DecoderOptions& options = {});
+
 // One run of the helper: its arguments and standard input, the limits, the
 // deadline, and the reading of its answer. finished() comes once, from the
 // event loop; deleting the run or cancelling it stops the helper.
@@ -88,7 +97,8 @@ class HelperRun : public QObject {
   // Ends the run without a helper, for a failure the caller found first;
   // it is reported as any other.
   void refuseToStart(Failure failure);
-  // Stops the helper; finished() is not emitted.
+  // Stops the helper without waiting for it to end (QProcess reaps it);
+  // finished() is not emitted.
   void cancel();
   bool isFinished() const { return mFinished; }
 
@@ -109,7 +119,7 @@ class HelperRun : public QObject {
   void finish(Failure failure, FailureFacts facts = {});
 
   DecoderOptions mOptions;
-  QProcess mProcess;
+  std::unique_ptr<QProcess> mProcess;  // handed over to end by itself when cancelled
   QTimer mDeadline;
   QByteArray mInput;
   QByteArray mOutput;

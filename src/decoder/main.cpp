@@ -4,11 +4,14 @@
 //   laserpic-decoder FORMAT MAX-SIDE PATH
 //   laserpic-decoder svg < DOCUMENT
 //   laserpic-decoder trace THRESHOLD INVERT DARK-GROUND < RASTER
+//   laserpic-decoder trace-file FORMAT THRESHOLD INVERT DARK-GROUND PATH
 //
 // FORMAT is bmp, ico, jpeg, png, wmf or emf; the picture is scaled to fit
 // MAX-SIDE by MAX-SIDE pixels. A trace takes its picture as a raster reply
 // and the trace options as numbers: THRESHOLD -1 (chosen from the picture)
-// or 0..255, INVERT and DARK-GROUND 0 or 1. The answer goes to standard
+// or 0..255, INVERT and DARK-GROUND 0 or 1. trace-file decodes a picture
+// file (at most the tracer's largest side) and traces it in the same run,
+// so that the raster never travels. The answer goes to standard
 // output (see decoder_reply.h). The programs run this once per task under
 // resource limits and a deadline, and it gives up the right to change any
 // file before it reads its input: the image, metafile and SVG libraries and
@@ -19,6 +22,7 @@
 #include <QImageReader>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <new>
 
@@ -46,7 +50,8 @@ void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 constexpr char kUsage[] =
     "usage: laserpic-decoder bmp|ico|jpeg|png|wmf|emf MAX-SIDE PATH\n"
     "       laserpic-decoder svg < DOCUMENT\n"
-    "       laserpic-decoder trace THRESHOLD INVERT DARK-GROUND < RASTER\n";
+    "       laserpic-decoder trace THRESHOLD INVERT DARK-GROUND < RASTER\n"
+    "       laserpic-decoder trace-file FORMAT THRESHOLD INVERT DARK-GROUND PATH\n";
 
 // Standard input, up to `most` bytes; one more tells that there was more.
 QByteArray readInput(qint64 most) {
@@ -81,28 +86,67 @@ int readSvg() {
   return answer(decoder::encodeDrawingReply({read.drawing, 0, false}));
 }
 
+// The trace options from THRESHOLD INVERT DARK-GROUND; false when they are
+// not numbers of the kind the usage names.
+bool traceOptions(char** words, laserpic::shapes::TraceOptions* options) {
+  bool thresholdOk = false;
+  options->threshold = QByteArray(words[0]).toInt(&thresholdOk);
+  const QByteArray invert(words[1]);
+  const QByteArray darkGround(words[2]);
+  const auto flag = [](const QByteArray& word) { return word == "0" || word == "1"; };
+  if (!thresholdOk || options->threshold < -1 || options->threshold > 255 || !flag(invert) ||
+      !flag(darkGround))
+    return false;
+  options->invert = invert == "1";
+  options->invertDarkGround = darkGround == "1";
+  return true;
+}
+
+int traceAndAnswer(const QImage& picture, const laserpic::shapes::TraceOptions& options) {
+  namespace decoder = laserpic::decoder;
+  const laserpic::shapes::TraceResult traced = laserpic::shapes::traceImage(picture, options);
+  if (!traced.ok) return refuseWith(traced.error);
+  return answer(decoder::encodeDrawingReply({traced.drawing, traced.threshold, traced.inverted}));
+}
+
 int trace(char** argv) {
   namespace decoder = laserpic::decoder;
-  namespace shapes = laserpic::shapes;
-  bool thresholdOk = false;
-  shapes::TraceOptions options;
-  options.threshold = QByteArray(argv[2]).toInt(&thresholdOk);
-  const QByteArray invert(argv[3]);
-  const QByteArray darkGround(argv[4]);
-  const auto flag = [](const QByteArray& word) { return word == "0" || word == "1"; };
-  if (!thresholdOk || options.threshold < -1 || options.threshold > 255 || !flag(invert) ||
-      !flag(darkGround)) {
+  laserpic::shapes::TraceOptions options;
+  if (!traceOptions(argv + 2, &options)) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  options.invert = invert == "1";
-  options.invertDarkGround = darkGround == "1";
   const QImage picture =
       decoder::decodeRasterReply(readInput(decoder::rasterReplySize(decoder::kMaxRasterSide)));
   if (picture.isNull()) return refuseWith(QStringLiteral("картинка для обводки передана неверно"));
-  const shapes::TraceResult traced = shapes::traceImage(picture, options);
-  if (!traced.ok) return refuseWith(traced.error);
-  return answer(decoder::encodeDrawingReply({traced.drawing, traced.threshold, traced.inverted}));
+  return traceAndAnswer(picture, options);
+}
+
+// A decoding failure is answered as the decode task answers it, with its
+// code; a failure of the trace with the tracer's words.
+int traceFile(char** argv, laserpic::decoder::PictureFormat format) {
+  namespace decoder = laserpic::decoder;
+  laserpic::shapes::TraceOptions options;
+  if (!traceOptions(argv + 3, &options)) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  Decoded decoded;
+  try {
+    decoded =
+        decoder::decodeFile(QString::fromLocal8Bit(argv[6]), format, laserpic::shapes::kTraceLargestSide);
+  } catch (const std::bad_alloc&) {
+    decoded = {QImage(), Failure::NoMemory, {}, QStringLiteral("out of memory")};
+  }
+  if (decoded.image.isNull()) {
+    if (decoded.failure == Failure::None) decoded.failure = Failure::Damaged;
+    return refuse(decoded);
+  }
+  try {
+    return traceAndAnswer(decoded.image, options);
+  } catch (const std::bad_alloc&) {
+    return refuseWith(QStringLiteral("Не хватило памяти, чтобы обвести картинку"));
+  }
 }
 
 // Takes the right to change any file before anything untrusted is read. A
@@ -131,14 +175,27 @@ int decodePicture(const char* path, laserpic::decoder::PictureFormat format, int
   return answer(reply);
 }
 
-}  // namespace
+// Leaves once the answer is out, without tearing the application down:
+// that would load the font configuration only to free it again.
+[[noreturn]] void leave(int status) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
+}
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   namespace decoder = laserpic::decoder;
   const QByteArray task = argc >= 2 ? QByteArray(argv[1]) : QByteArray();
   const bool svgTask = task == "svg" && argc == 2;
   const bool traceTask = task == "trace" && argc == 5;
   decoder::PictureFormat format = decoder::PictureFormat::Bmp;
+  bool traceFileTask = false;
+  if (task == "trace-file" && argc == 7) {
+    if (const auto named = decoder::formatFromToken(argv[2])) {
+      format = *named;
+      traceFileTask = true;
+    }
+  }
   bool pictureTask = false;
   if (argc == 4) {
     if (const auto named = decoder::formatFromToken(argv[1])) {
@@ -148,7 +205,7 @@ int main(int argc, char** argv) {
   }
   bool sideOk = false;
   const int maxSide = argc == 4 ? QByteArray(argv[2]).toInt(&sideOk) : 0;
-  if (!svgTask && !traceTask &&
+  if (!svgTask && !traceTask && !traceFileTask &&
       (!pictureTask || !sideOk || maxSide < 1 || maxSide > decoder::kMaxRasterSide)) {
     std::fputs(kUsage, stderr);
     return 2;
@@ -163,7 +220,7 @@ int main(int argc, char** argv) {
   char* qtArgv[] = {argv[0], platform, offscreen, nullptr};
   qInstallMessageHandler(quiet);
   std::unique_ptr<QCoreApplication> app;
-  if (svgTask || (pictureTask && decoder::isMetafile(format)))
+  if (svgTask || ((pictureTask || traceFileTask) && decoder::isMetafile(format)))
     app = std::make_unique<QGuiApplication>(qtArgc, qtArgv);
   else
     app = std::make_unique<QCoreApplication>(qtArgc, qtArgv);
@@ -171,11 +228,15 @@ int main(int argc, char** argv) {
   if (!closeFileSystem())
     return refuseWith(QStringLiteral("не удалось запретить программе разбора запись файлов"));
   try {
-    if (svgTask) return readSvg();
-    if (traceTask) return trace(argv);
+    if (svgTask) leave(readSvg());
+    if (traceTask) leave(trace(argv));
+    if (traceFileTask) leave(traceFile(argv, format));
   } catch (const std::bad_alloc&) {
-    return refuse({QImage(), Failure::NoMemory, {}, QStringLiteral("out of memory")});
+    leave(refuse({QImage(), Failure::NoMemory, {}, QStringLiteral("out of memory")}));
   }
-
-  return decodePicture(argv[3], format, maxSide);
+  leave(decodePicture(argv[3], format, maxSide));
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return run(argc, argv); }

@@ -18,6 +18,10 @@
 
 #include "shapes/point_tree.h"
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 namespace laserpic::shapes {
 namespace {
 
@@ -1556,7 +1560,26 @@ Drawing placedDrawing(const Drawing& drawing, Placement placement) {
   return out;
 }
 
+namespace {
+
+// Code that returns with the upper halves of the AVX registers in use (some
+// of Qt's start-up does) leaves every later SSE instruction of the thread,
+// and the threads it starts, paying for the mixed state: std::acos, taken at
+// every vertex of the walk, then costs many times its time. Clearing them
+// on the way in costs nothing and leaves every result as it was.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx"))) void clearUpperHalves() { _mm256_zeroupper(); }
+void clearVectorState() {
+  if (__builtin_cpu_supports("avx")) clearUpperHalves();
+}
+#else
+void clearVectorState() {}
+#endif
+
+}  // namespace
+
 FitResult fitDrawing(const Drawing& drawing, Placement placement, const FitOptions& options) {
+  clearVectorState();
   FitResult result;
   std::vector<Line> lines = cleanStrokes(drawing);
   if (lines.empty()) {

@@ -50,18 +50,43 @@ GreyImage toGrey(const QImage& image, std::uint8_t background, int largestSide) 
     std::fill(sum.begin(), sum.end(), 0);
     std::fill(count.begin(), count.end(), 0);
   };
+  // 32-bit and grey pictures are read in place; other formats are
+  // converted a band of rows at a time.
+  const QImage::Format format = image.format();
+  const bool inPlace = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+                       format == QImage::Format_Grayscale8;
   for (int y0 = 0; y0 < h; y0 += band) {
-    const QImage rows = image.copy(0, y0, w, std::min(band, h - y0)).convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < rows.height(); ++y) {
+    const int rowsHere = std::min(band, h - y0);
+    const QImage rows =
+        inPlace ? QImage() : image.copy(0, y0, w, rowsHere).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < rowsHere; ++y) {
       const int target = static_cast<int>(qint64(y0 + y) * grey.height / h);
       if (target != row) {
         flush();
         row = target;
       }
-      const QRgb* line = reinterpret_cast<const QRgb*>(rows.constScanLine(y));
+      if (format == QImage::Format_Grayscale8) {
+        // qGray of an equal red, green and blue is that level.
+        const std::uint8_t* line = image.constScanLine(y0 + y);
+        for (int x = 0; x < w; ++x) {
+          sum[column[x]] += line[x];
+          ++count[column[x]];
+        }
+        continue;
+      }
+      const QRgb* line =
+          reinterpret_cast<const QRgb*>(inPlace ? image.constScanLine(y0 + y) : rows.constScanLine(y));
+      if (format == QImage::Format_RGB32) {
+        for (int x = 0; x < w; ++x) {
+          sum[column[x]] += qGray(line[x]);
+          ++count[column[x]];
+        }
+        continue;
+      }
       for (int x = 0; x < w; ++x) {
         const int a = qAlpha(line[x]);
-        sum[column[x]] += (qGray(line[x]) * a + background * (255 - a)) / 255;
+        // Opaque pixels skip the blend, whose result would be their grey.
+        sum[column[x]] += a == 255 ? qGray(line[x]) : (qGray(line[x]) * a + background * (255 - a)) / 255;
         ++count[column[x]];
       }
     }

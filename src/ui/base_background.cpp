@@ -1,8 +1,11 @@
 // The tracing background picture under the drawing area.
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QScrollBar>
 #include <QToolButton>
+
+#include <utility>
 
 #include "base_form.h"
 #include "decoder/decoder_client.h"
@@ -22,6 +25,19 @@ constexpr int kTopOffset = 30;
 // screen; decoding it larger only costs memory.
 constexpr int kShownSide = 1024;
 
+// While a picture decodes, the program takes no input and the cursor waits,
+// as while any helper works; the window goes on painting.
+class PictureWait final : public QObject {
+ public:
+  explicit PictureWait(QObject* parent) : QObject(parent) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  }
+  ~PictureWait() override { QGuiApplication::restoreOverrideCursor(); }
+
+ private:
+  TransferInputBlock mNoInput;
+};
+
 }  // namespace
 
 void TBaseForm::connectBackground() {
@@ -35,6 +51,7 @@ void TBaseForm::connectBackground() {
 }
 
 void TBaseForm::SpeedButtonLoadPictureClick() {
+  if (mPictureJob) return;
   const QString chosen = prompts().openPictureName(this, kPictureCaption, mPictureDialogFileName,
                                                    decoder::pictureDialogFilter());
   if (chosen.isEmpty()) return;
@@ -45,8 +62,24 @@ void TBaseForm::SpeedButtonLoadPictureClick() {
   SpeedButtonMirrGor->setChecked(false);
   SpeedButtonmirrVert->setChecked(false);
 
-  const decoder::PictureResult loaded =
-      whileWaiting([&] { return decoder::decodePicture(chosen, kShownSide); });
+  // Decoded without a nested event loop: the window's own loop runs on, and
+  // the job reports when the helper has answered.
+  mPictureWait = new PictureWait(this);
+  mPictureJob = new decoder::PictureDecodeJob(chosen, kShownSide, {}, this);
+  connect(mPictureJob, &decoder::PictureDecodeJob::finished, this, [this] { showLoadedPicture(); });
+  mPictureJob->start();
+}
+
+void TBaseForm::showLoadedPicture() {
+  decoder::PictureDecodeJob* job = std::exchange(mPictureJob, nullptr);
+  // Its signal is still being delivered.
+  job->deleteLater();
+  const decoder::PictureResult loaded = job->result();
+  const QString chosen = job->path();
+  // Input that reached the program meanwhile is dropped before the block
+  // ends, so that no click made during the wait acts on the picture.
+  QCoreApplication::processEvents();
+  delete std::exchange(mPictureWait, nullptr);
   if (!loaded.ok()) {
     ShowError(loaded.error);
     return;

@@ -22,6 +22,10 @@ class QScrollBar;
 class QTimer;
 class QToolButton;
 
+namespace laserpic::decoder {
+class PictureDecodeJob;
+}
+
 namespace laserpic::ui {
 
 class PaintBox;
@@ -108,6 +112,9 @@ class TBaseForm : public QWidget {
 
   // Background picture (base_background.cpp).
   void SpeedButtonLoadPictureClick();
+  // Whether a picture chosen with SpeedButtonLoadPicture is still being
+  // decoded; input is blocked and the cursor waits meanwhile.
+  bool pictureLoading() const { return mPictureJob != nullptr; }
   void SpeedButtonPicVisibleClick();
   void ScrollBarRazmXChange();
   void ScrollBarRazmYChange();
@@ -214,6 +221,12 @@ class TBaseForm : public QWidget {
   // ---- State of the background picture (base_background.cpp). ----
   QString mPictureDialogFileName;
   bool mPictureLoaded = false;  // the sample shown before any load does not count
+  // The decoding under way and the wait it holds (no input, wait cursor);
+  // children of the window, so that closing it ends them.
+  decoder::PictureDecodeJob* mPictureJob = nullptr;
+  QObject* mPictureWait = nullptr;
+  // Shows the picture the job decoded, or why it could not.
+  void showLoadedPicture();
 
   // ---- Figures from text and from the background picture (base_words.cpp). ----
   TTextForm* mTextForm = nullptr;  // kept for the run, so the text stays

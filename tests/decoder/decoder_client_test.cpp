@@ -352,6 +352,87 @@ TEST_F(DecoderClientTest, HelperIsFoundInTheBuildTreeAndInAnInstalledTree) {
   }
 }
 
+// laserpic-cli's trace: one run that decodes and traces gives what a decode
+// and a trace of the raster give, and the reasons of either.
+TEST_F(DecoderClientTest, PictureFileIsDecodedAndTracedInOneRun) {
+  QImage disc(300, 200, QImage::Format_ARGB32);
+  disc.fill(Qt::transparent);
+  {
+    QPainter painter(&disc);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::black);
+    painter.drawEllipse(QPoint(150, 100), 70, 60);
+  }
+  QImage opaque(disc.size(), QImage::Format_RGB32);
+  opaque.fill(Qt::white);
+  QPainter(&opaque).drawImage(0, 0, disc);
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    shapes::TraceOptions options;
+  } cases[] = {
+      {"disc.png", encoded(opaque, "png"), shapes::pictureTraceOptions()},
+      {"clear.png", encoded(disc, "png"), shapes::pictureTraceOptions()},
+      {"light.png", encoded(opaque, "png"), shapes::pictureTraceOptions(128, true)},
+      {"disc.bmp", encoded(opaque, "bmp"), {}},
+      {"disc.jpg", encoded(opaque, "jpeg"), shapes::pictureTraceOptions()},
+      {"rectangle.emf", fixtures::emfRectangle(), shapes::pictureTraceOptions()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = write(c.name, c.bytes);
+    const shapes::TraceResult once = decoder::traceFileDrawing(path, c.options);
+    const PictureResult picture = decoder::decodePicture(path, shapes::kTraceLargestSide);
+    ASSERT_TRUE(picture.ok()) << picture.error.toStdString();
+    const shapes::TraceResult twice = decoder::traceDrawing(picture.image, c.options);
+    ASSERT_TRUE(once.ok) << once.error.toStdString();
+    ASSERT_TRUE(twice.ok) << twice.error.toStdString();
+    EXPECT_EQ(once.threshold, twice.threshold);
+    EXPECT_EQ(once.inverted, twice.inverted);
+    ASSERT_EQ(once.drawing.size(), twice.drawing.size());
+    for (size_t i = 0; i < once.drawing.size(); ++i)
+      EXPECT_EQ(once.drawing[i].points, twice.drawing[i].points);
+  }
+
+  QImage white(50, 50, QImage::Format_RGB32);
+  white.fill(Qt::white);
+  const struct {
+    const char* name;
+    std::optional<QByteArray> bytes;  // none: no such file
+    QByteArray standIn;               // empty: the real helper
+    const char* reason;
+  } failures[] = {
+      {"missing.png", std::nullopt, {}, "файл не найден"},
+      {"picture.gif",
+       encoded(opaque, "png"),
+       {},
+       "картинки такого типа не открываются (подходят BMP, ICO, EMF, WMF, JPEG и PNG)"},
+      {"damaged.png",
+       QByteArray("\x89PNG\r\n\x1a\nnot really"),
+       {},
+       "файл повреждён или это не картинка PNG"},
+      {"huge.bmp",
+       fixtures::bitmapClaiming(60000, 60000),
+       {},
+       "картинка слишком большая (60000 × 60000 точек)"},
+      {"white.png", encoded(white, "png"), {}, "Обводить нечего: картинка вся одного цвета"},
+      {"crash.png", encoded(opaque, "png"), "kill -SEGV $$",
+       "программа разбора картинок аварийно завершилась на этом файле (сигнал 11, SIGSEGV)"},
+      {"stuck.png", encoded(opaque, "png"), "exec sleep 30",
+       "Картинка слишком сложная: обводка заняла слишком много времени"},
+  };
+  for (const auto& f : failures) {
+    SCOPED_TRACE(f.name);
+    const QString path = f.bytes ? write(f.name, *f.bytes) : mDir.filePath(f.name);
+    decoder::DecoderOptions options;
+    options.timeoutMs = 1000;
+    if (!f.standIn.isEmpty()) options.program = standIn(QString::fromLatin1(f.name) + ".sh", f.standIn);
+    const shapes::TraceResult r = decoder::traceFileDrawing(path, shapes::pictureTraceOptions(), options);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, QString::fromUtf8(f.reason)) << r.error.toStdString();
+  }
+}
+
 TEST_F(DecoderClientTest, CancelledJobStopsTheHelperAtOnce) {
   decoder::DecoderOptions options;
   options.program = standIn("sleeper.sh", "exec sleep 30");

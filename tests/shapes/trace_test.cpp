@@ -173,6 +173,43 @@ TEST(Trace, WhatCountsAsInk) {
   }
 }
 
+// The formats read in place give what the general way, a converted copy of
+// each band, gives: the same grey, so the same outlines to the last point.
+TEST(Trace, PixelFormatsReadInPlaceTraceAsConverted) {
+  const auto drawn = [](QPainter& p) {
+    disc({90, 50}, 40)(p);
+    p.fillRect(QRect(150, 20, 30, 60), QColor(90, 30, 200, 140));
+  };
+  const QImage semi = picture(200, 100, Qt::transparent, drawn);
+  const struct {
+    const char* name;
+    QImage image;
+  } cases[] = {
+      {"RGB32", picture(200, 100, Qt::white, drawn, QImage::Format_RGB32)},
+      {"ARGB32 opaque", picture(200, 100, Qt::white, drawn)},
+      {"ARGB32 with transparency", semi},
+      {"Grayscale8", picture(200, 100, Qt::white, drawn, QImage::Format_Grayscale8)},
+      // Wider than the tracer reads: blocks of pixels are averaged.
+      {"RGB32 scaled down", picture(2500, 300, Qt::white, disc({1200, 150}, 120), QImage::Format_RGB32)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const shapes::TraceOptions& options :
+         {shapes::TraceOptions{}, shapes::pictureTraceOptions(-1, true)}) {
+      const shapes::TraceResult direct = shapes::traceImage(c.image, options);
+      const shapes::TraceResult converted =
+          shapes::traceImage(c.image.convertToFormat(QImage::Format_RGBA8888), options);
+      ASSERT_TRUE(direct.ok) << direct.error.toStdString();
+      ASSERT_TRUE(converted.ok) << converted.error.toStdString();
+      EXPECT_EQ(direct.threshold, converted.threshold);
+      EXPECT_EQ(direct.inverted, converted.inverted);
+      ASSERT_EQ(direct.drawing.size(), converted.drawing.size());
+      for (size_t i = 0; i < direct.drawing.size(); ++i)
+        EXPECT_EQ(direct.drawing[i].points, converted.drawing[i].points) << i;
+    }
+  }
+}
+
 TEST(Trace, LargePictureIsScaledDownAndTracedInItsOwnPixels) {
   const QImage wide = picture(6000, 1000, Qt::white, disc({4500, 500}, 400), QImage::Format_RGB32);
   const shapes::TraceResult t = shapes::traceImage(wide);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QScrollBar>
@@ -8,6 +9,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <memory>
 
 #include "decoder/decoder_reply.h"
 #include "fixtures/metafiles.h"
@@ -55,9 +58,20 @@ class BackgroundWindowTest : public ::testing::Test {
   QString write(const QString& name, const QByteArray& bytes) {
     return fakes::writeTestFile(mDir, name, bytes);
   }
-  void load(const QString& path) {
+  // Chooses the picture; the click returns while the helper decodes it.
+  void startLoad(const QString& path) {
     mPrompts.fileNames = {path};
     QTest::mouseClick(button("SpeedButtonLoadPicture"), Qt::LeftButton);
+  }
+  void waitForPicture(ui::TBaseForm& form) {
+    // Only a guard against a hang: the helper has a deadline of its own.
+    const QDeadlineTimer limit(60000);
+    while (form.pictureLoading() && !limit.hasExpired()) QTest::qWait(5);
+    EXPECT_FALSE(form.pictureLoading());
+  }
+  void load(const QString& path) {
+    startLoad(path);
+    waitForPicture(mForm);
   }
 
   QTemporaryDir mDir;
@@ -213,7 +227,11 @@ TEST_F(BackgroundWindowTest, WindowStaysResponsiveWhileThePictureDecodes) {
     mForm.update();
   });
   ticker.start(20);
-  load(path);
+  startLoad(path);
+  // The click has returned: no nested event loop waits for the helper.
+  EXPECT_TRUE(mForm.pictureLoading());
+  EXPECT_NE(imageDraw()->picture().convertToFormat(QImage::Format_ARGB32), picture);
+  waitForPicture(mForm);
   ticker.stop();
 
   EXPECT_TRUE(mPrompts.messages.empty()) << mPrompts.messages.back().text.toStdString();
@@ -224,6 +242,29 @@ TEST_F(BackgroundWindowTest, WindowStaysResponsiveWhileThePictureDecodes) {
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_FALSE(tools->isChecked());
   EXPECT_TRUE(control<QGroupBox>("GroupBoxTools")->isHidden());
+}
+
+// An editor closed while its picture decodes stops the helper and gives the
+// cursor and the input back.
+TEST_F(BackgroundWindowTest, ClosingWhileThePictureDecodesLeavesNoWait) {
+  const QString slowHelper = write("slow-helper.sh", "#!/bin/sh\nexec sleep 30\n");
+  QFile::setPermissions(slowHelper, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  fakes::ScopedEnvironment helper("LASERPIC_DECODER", slowHelper.toLocal8Bit());
+  auto other = std::make_unique<ui::TBaseForm>(mModel);
+  other->show();
+  mPrompts.fileNames = {write("slow.png", encoded("png"))};
+  QTest::mouseClick(other->findChild<QToolButton*>(QStringLiteral("SpeedButtonLoadPicture")), Qt::LeftButton);
+  ASSERT_TRUE(other->pictureLoading());
+  ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+  other.reset();
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  // Input reaches the other window again.
+  mForm.show();
+  auto* tools = button("SpeedButtonTools");
+  const bool before = tools->isChecked();
+  QTest::mouseClick(tools, Qt::LeftButton);
+  EXPECT_NE(tools->isChecked(), before);
+  EXPECT_TRUE(mPrompts.messages.empty());
 }
 
 TEST_F(BackgroundWindowTest, CancelChangesNothing) {

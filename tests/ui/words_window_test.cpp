@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QLineF>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -76,6 +77,10 @@ class WordsWindowTest : public ::testing::Test {
   void loadDisc() {
     prompts.fileNames = {fakes::writeTestFile(dir, QStringLiteral("disc.bmp"), discPicture())};
     QTest::mouseClick(button("SpeedButtonLoadPicture"), Qt::LeftButton);
+    // The picture decodes while the window's own loop runs.
+    const QDeadlineTimer limit(60000);
+    while (form.pictureLoading() && !limit.hasExpired()) QTest::qWait(5);
+    ASSERT_FALSE(form.pictureLoading());
     ASSERT_TRUE(prompts.messages.empty());
   }
 
