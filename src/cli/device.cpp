@@ -14,6 +14,7 @@
 #include "link/port_list.h"
 #include "link/serial_port.h"
 #include "model/picture_file.h"
+#include "platform/serial_line.h"
 #include "shapes/figure_files.h"
 
 namespace laserpic::cli {
@@ -62,6 +63,8 @@ int send(const QString& portArgument, link::StopBits stopBits, std::span<const Q
   request.stopBits = stopBits;
   request.frames = frames;
   request.progress = [&](qint64 sent) { progress.update(sent); };
+  // Ctrl+C, a kill or a closed terminal must not leave the port locked.
+  platform::releaseDevicesOnSignals();
   const std::unique_ptr<link::DevicePort> port = link::makeDevicePort();
   const link::SendResult result = link::sendToDevice(*port, request);
   if (result.failed == link::SendResult::Failed::Nothing ||
@@ -70,9 +73,10 @@ int send(const QString& portArgument, link::StopBits stopBits, std::span<const Q
   progress.finish();
   if (report) report(result);
   if (result.ok()) return kExitOk;
-  // The windows' message, on one line, naming the port.
+  // The windows' message naming the port: a port that did not open keeps its
+  // second line (its path and why), a failed transfer is one line.
   QString why = link::failureText(result);
-  why.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  if (result.failed != link::SendResult::Failed::Open) why.replace(QLatin1Char('\n'), QLatin1Char(' '));
   return fail(QStringLiteral("%1: %2").arg(request.systemName, why));
 }
 

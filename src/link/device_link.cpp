@@ -32,6 +32,23 @@ void transfer(DevicePort& port, std::span<const QByteArray> frames, const QDeadl
   }
 }
 
+QString openFailureReason(const OpenFailure& failure) {
+  switch (failure.reason) {
+    case OpenFailure::Reason::NoDevice:
+      return QStringLiteral("нет такого устройства");
+    case OpenFailure::Reason::NoAccess:
+      return QStringLiteral("нет прав: добавьте пользователя в группу dialout");
+    case OpenFailure::Reason::Busy:
+      return failure.holder > 0 ? QStringLiteral("порт занят другой программой (PID %1)").arg(failure.holder)
+                                : QStringLiteral("порт занят другой программой");
+    case OpenFailure::Reason::Other:
+      return failure.detail;
+    case OpenFailure::Reason::Unknown:
+      break;
+  }
+  return {};
+}
+
 }  // namespace
 
 SendResult sendToDevice(DevicePort& port, const SendRequest& request) {
@@ -41,6 +58,8 @@ SendResult sendToDevice(DevicePort& port, const SendRequest& request) {
   if (port.isOpen()) port.close();  // left over from an interrupted operation
   if (!port.open(request.systemName)) {
     result.failed = Failed::Open;
+    result.devicePath = portDevicePath(request.systemName);
+    result.openFailure = port.openFailure();
     return result;
   }
   if (!port.configure(request.stopBits)) {
@@ -65,8 +84,12 @@ QString failureText(const SendResult& result) {
   switch (result.failed) {
     case Failed::Nothing:
       return {};
-    case Failed::Open:
-      return QStringLiteral("Не могу открыть порт");
+    case Failed::Open: {
+      const QString why = openFailureReason(result.openFailure);
+      const QString headline = QStringLiteral("Не могу открыть порт");
+      return why.isEmpty() ? headline
+                           : headline + QLatin1Char('\n') + result.devicePath + QStringLiteral(": ") + why;
+    }
     case Failed::Configure:
       return QStringLiteral("Не могу сконфигурировать порт");
     case Failed::Transfer:

@@ -35,6 +35,9 @@ struct SendResult {
   int framesBegun = 0;   // frames whose write was started
   qint64 bytesSent = 0;  // bytes that surely reached the line
   qint64 bytesTotal = 0;
+  // For Failed::Open: the device file and why it did not open.
+  QString devicePath;
+  OpenFailure openFailure;
 
   bool ok() const { return failed == Failed::Nothing; }
 };
@@ -46,7 +49,8 @@ struct SendResult {
 SendResult sendToDevice(DevicePort& port, const SendRequest& request);
 
 // The message for a failed operation, in the words the windows use; empty
-// when nothing failed.
+// when nothing failed. A port that did not open gets a second line with its
+// path and the reason, where the port knows it.
 QString failureText(const SendResult& result);
 
 }  // namespace laserpic::link

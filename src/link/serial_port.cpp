@@ -1,6 +1,7 @@
 #include "serial_port.h"
 
 #include <QEventLoop>
+#include <QFile>
 #include <QSerialPort>
 #include <QTimer>
 
@@ -26,15 +27,21 @@ Handle handleOf(const QSerialPort& port) {
 #endif
 }
 
-// The device file that QSerialPort opens for a port name.
-QString devicePath(const QString& systemName) {
-#ifdef Q_OS_WIN
-  return systemName;
-#else
-  const bool isPath = systemName.startsWith(QLatin1Char('/')) || systemName.startsWith(QLatin1String("./")) ||
-                      systemName.startsWith(QLatin1String("../"));
-  return isPath ? systemName : QStringLiteral("/dev/") + systemName;
-#endif
+OpenFailure failureOf(const platform::ClaimRefusal& refusal) {
+  using Why = platform::ClaimRefusal::Why;
+  switch (refusal.why) {
+    case Why::Missing:
+      return {OpenFailure::Reason::NoDevice, 0, {}};
+    case Why::NoAccess:
+      return {OpenFailure::Reason::NoAccess, 0, {}};
+    case Why::Busy:
+      return {OpenFailure::Reason::Busy, refusal.holder, {}};
+    case Why::Other:
+      return {OpenFailure::Reason::Other, 0, qt_error_string(refusal.error)};
+    case Why::None:
+      break;
+  }
+  return {};
 }
 
 // Every wait of a transfer: the caller's thread turns an event loop, which
@@ -78,13 +85,21 @@ class SerialDevicePort final : public DevicePort {
   ~SerialDevicePort() override { close(); }
 
   bool isOpen() const override { return mPort.isOpen(); }
+  OpenFailure openFailure() const override { return mFailure; }
 
   bool open(const QString& systemName) override {
     close();
     mHanded = 0;
     mConfirmed = 0;
-    platform::DeviceClaim claim(devicePath(systemName));
-    if (!claim.held()) return false;
+    mSurelyGone = 0;
+    mQueueShown = false;
+    mFailure = {};
+    const QString path = portDevicePath(systemName);
+    platform::DeviceClaim claim(path);
+    if (!claim.held()) {
+      mFailure = failureOf(claim.refusal());
+      return false;
+    }
     // Qt puts back the settings it found at its open when it closes the
     // port; these are then the transfer's own.
     claim.presetLine();
@@ -92,9 +107,11 @@ class SerialDevicePort final : public DevicePort {
     if (!mPort.open(QIODevice::ReadWrite)) {
       // Held through a lock file, say; leave it as its holder set it.
       claim.undoPreset();
+      mFailure = qtFailure(path);
       return false;
     }
     mClaim = std::move(claim);
+    mClaim.notePortHandle(handleOf(mPort));
     // Nothing is ever read; this only bounds what a chatty device can fill.
     mPort.setReadBufferSize(kQueueSize);
     return true;
@@ -163,17 +180,21 @@ class SerialDevicePort final : public DevicePort {
     if (waiter.joinable()) waiter.join();
 
     if (!gaveUp && outcome.load() == Sent) {
-      mConfirmed = mHanded;
+      mConfirmed = mSurelyGone = mHanded;
       reportProgress(mConfirmed);
       return {true, false, 0};
     }
     if (!gaveUp) noteProgress();
     platform::discardQueued(handle);
     mPort.clear(QSerialPort::Output);  // what Qt still holds after a cut-short write
-    return {false, gaveUp, mHanded - mConfirmed};
+    // A failed drain confirms nothing; only what the queue showed gone counts.
+    const qint64 gone = gaveUp ? mConfirmed : mSurelyGone;
+    return {false, gaveUp, mHanded - gone};
   }
 
   void close() override {
+    // The descriptor number is free for reuse once Qt closes it.
+    mClaim.notePortHandle(-1);
     if (mPort.isOpen()) mPort.close();
     mClaim = platform::DeviceClaim();
   }
@@ -194,13 +215,27 @@ class SerialDevicePort final : public DevicePort {
     if (!mPort.isOpen()) return;
     const qint64 queued = platform::queuedBytes(handleOf(mPort));
     if (queued >= 0) mConfirmed = std::max(mConfirmed, mHanded - queued);
+    // A pseudo-terminal always says its queue is empty; an empty queue
+    // proves something only on a line that has shown one filled.
+    if (queued > 0) mQueueShown = true;
+    if (queued >= 0 && mQueueShown) mSurelyGone = std::max(mSurelyGone, mHanded - queued);
     reportProgress(mConfirmed);
+  }
+
+  // Qt refused after the claim: its lock file, most likely.
+  OpenFailure qtFailure(const QString& path) const {
+    if (mPort.error() == QSerialPort::DeviceNotFoundError) return {OpenFailure::Reason::NoDevice, 0, {}};
+    if (QFile::exists(platform::lockFilePath(path))) return {OpenFailure::Reason::Busy, 0, {}};
+    return {OpenFailure::Reason::Other, 0, mPort.errorString()};
   }
 
   platform::DeviceClaim mClaim;
   QSerialPort mPort;
-  qint64 mHanded = 0;     // bytes the system took since the open
-  qint64 mConfirmed = 0;  // bytes known to have left since the open
+  qint64 mHanded = 0;        // bytes the system took since the open
+  qint64 mConfirmed = 0;     // bytes the progress shows as gone since the open
+  qint64 mSurelyGone = 0;    // of these, the ones a reading or a drain proved gone
+  bool mQueueShown = false;  // the system has reported bytes waiting in its queue
+  OpenFailure mFailure;
 };
 
 PortFactory& portFactory() {
@@ -227,6 +262,17 @@ QString portSystemName(int itemIndex) {
   const QString chosen = qEnvironmentVariable(first ? "LASERPIC_COM1" : "LASERPIC_COM2");
   if (!chosen.isEmpty()) return chosen;
   return first ? QStringLiteral("/dev/ttyS0") : QStringLiteral("/dev/ttyS1");
+#endif
+}
+
+QString portDevicePath(const QString& systemName) {
+#ifdef Q_OS_WIN
+  return systemName;
+#else
+  // As QSerialPort turns a port name into the file it opens.
+  const bool isPath = systemName.startsWith(QLatin1Char('/')) || systemName.startsWith(QLatin1String("./")) ||
+                      systemName.startsWith(QLatin1String("../"));
+  return isPath ? systemName : QStringLiteral("/dev/") + systemName;
 #endif
 }
 

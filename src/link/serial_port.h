@@ -33,6 +33,18 @@ QString portSystemName(int itemIndex);
 // choices do; anything else is a device name or path.
 QString portFromArgument(const QString& argument);
 
+// The device file behind a port name: a path stays as it is, a bare name
+// such as "ttyUSB0" is looked for in /dev.
+QString portDevicePath(const QString& systemName);
+
+// Why a port did not open.
+struct OpenFailure {
+  enum class Reason { Unknown, NoDevice, NoAccess, Busy, Other };
+  Reason reason = Reason::Unknown;
+  qint64 holder = 0;  // the process holding the port, where a lock file names it
+  QString detail;     // the system's own words, for Other
+};
+
 // One write-only serial port, used for one operation at a time: open,
 // configure, write frames, drain, close. Waiting steps keep the caller's
 // event loop running, so a window stays painted while the line is busy.
@@ -54,6 +66,8 @@ class DevicePort {
   // Exclusive access for writing; false when the device is missing or held
   // by another program.
   virtual bool open(const QString& systemName) = 0;
+  // Why the last open() failed, as far as the port can tell.
+  virtual OpenFailure openFailure() const { return {}; }
   // 1200 baud, 8 data bits, no parity, no flow control, DTR and RTS off.
   virtual bool configure(StopBits stopBits) = 0;
   // Hands one frame to the system and waits until all of it is taken, the

@@ -29,4 +29,13 @@ void rememberFigureAsLast(FigureModel& m) {
   m.LastY = m.PicY;
 }
 
+void rememberFigureAsSaved(FigureModel& m) {
+  m.SavedX = m.PicX;
+  m.SavedY = m.PicY;
+}
+
+bool hasUnsavedChanges(const FigureModel& m) {
+  return m.Modified || m.PicX != m.SavedX || m.PicY != m.SavedY;
+}
+
 }  // namespace laserpic::model

@@ -67,6 +67,10 @@ struct FigureModel {
   PointArray UndoY{};
   PointArray LastX{};
   PointArray LastY{};
+  // The figure as last saved or opened: undo can take the figure away from
+  // it while clearing Modified, so the close question compares with it too.
+  PointArray SavedX{};
+  PointArray SavedY{};
   PointArray AreaMark{};
   std::array<std::uint8_t, kCornerCount> CornerX{};
   std::array<std::uint8_t, kCornerCount> CornerY{};
@@ -97,5 +101,12 @@ QString composeTitle(const FigureModel& m);
 // True when the figure differs from the change-tracking copies.
 bool figureChangedSinceLast(const FigureModel& m);
 void rememberFigureAsLast(FigureModel& m);
+
+// The figure now matches the picture file (just saved or opened), or the
+// empty figure of a fresh start.
+void rememberFigureAsSaved(FigureModel& m);
+// Closing would lose something: there is an undo step pending, or the
+// figure differs from what was last saved or opened.
+bool hasUnsavedChanges(const FigureModel& m);
 
 }  // namespace laserpic::model

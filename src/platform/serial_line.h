@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -28,11 +29,34 @@ void discardQueued(SerialHandle handle);
 // Pseudo-terminals and some adapters have no modem lines at all.
 bool hasModemLines(SerialHandle handle);
 
+// The lock file serial programs keep for a device: LCK..NAME in the first
+// lock folder that holds one or may take one, where Qt's serial port looks.
+QString lockFilePath(const QString& devicePath);
+// The process a lock file names, 0 when it names none. Terminal programs
+// write the number in ASCII, padded to ten places or not, with or without a
+// newline; Qt adds lines after it; older programs write a binary int.
+qint64 lockFileHolder(const QByteArray& content);
+
+// Why a device could not be claimed.
+struct ClaimRefusal {
+  enum class Why { None, Missing, NoAccess, Busy, Other };
+  Why why = Why::None;
+  qint64 holder = 0;  // the process holding it, where its lock file names one
+  int error = 0;      // the system's error number, for Other
+};
+
+// On SIGINT, SIGTERM and SIGHUP, every device this process holds through a
+// DeviceClaim is left as others can open it again (exclusive mode off, its
+// lock file gone, the descriptors closed, which drops the flock), then the
+// process ends by that signal. A signal the process ignores stays ignored.
+void releaseDevicesOnSignals();
+
 // Holds a serial device against other programs while it lives: it opens the
 // device itself, refuses one that another program holds in exclusive mode
-// (which root could otherwise open regardless) or holds with flock, and
-// takes an exclusive flock of its own. A program that has the device open
-// without either is not noticed.
+// (which root could otherwise open regardless), with flock or with a lock
+// file of a live process, and takes an exclusive flock of its own. A lock
+// file whose process is gone is deleted. A program that has the device open
+// without any of these is not noticed.
 class DeviceClaim {
  public:
   DeviceClaim();
@@ -44,6 +68,10 @@ class DeviceClaim {
   DeviceClaim& operator=(const DeviceClaim&) = delete;
 
   bool held() const;
+  const ClaimRefusal& refusal() const { return mRefusal; }
+  // The descriptor the serial port opened on the claimed device, for the
+  // release on a signal; -1 (or nullptr) when it is closed again.
+  void notePortHandle(SerialHandle handle);
   // Sets the line to raw 1200 baud, 8 data bits, no parity, no flow
   // control and two stop bits. Whatever opens the device next and restores
   // its settings on close then restores these, so the last bytes of a
@@ -57,11 +85,13 @@ class DeviceClaim {
  private:
   void release();
 
+  ClaimRefusal mRefusal;
 #ifdef Q_OS_WIN
   bool mHeld = false;
 #else
   struct SavedLine;
   int mFd = -1;
+  int mSlot = -1;  // where a signal finds what to release
   std::unique_ptr<SavedLine> mSaved;
 #endif
 };

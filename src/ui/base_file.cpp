@@ -39,13 +39,29 @@ void TBaseForm::connectFileCommands() {
   connect(SpeedButtonAddPic, &QToolButton::clicked, this, [this] { SpeedButtonAddPicClick(); });
 }
 
-void TBaseForm::FormClose() {
-  if (!mModel.Modified) return;
+bool TBaseForm::FormClose() {
+  if (!model::hasUnsavedChanges(mModel)) return true;
   // A save that fails asks again rather than closing over the lost changes;
-  // No or a cancelled dialog still closes, as always.
-  while (prompts().askYesNo(this, PromptIcon::Warning, kWarningTitle,
-                            QStringLiteral(" Записать последние изменения?"))) {
-    if (askPathAndSave() != SaveOutcome::Failed) return;
+  // Escape, a closed question box or a cancelled dialog keep the window.
+  for (;;) {
+    switch (prompts().askYesNoOrCancel(this, PromptIcon::Warning, kWarningTitle,
+                                       QStringLiteral(" Записать последние изменения?"))) {
+      case Answer::No:
+        return true;
+      case Answer::Cancel:
+        return false;
+      case Answer::Yes:
+        break;
+    }
+    switch (askPathAndSave()) {
+      case SaveOutcome::Saved:
+      case SaveOutcome::Exported:
+        return true;
+      case SaveOutcome::NotSaved:
+        return false;
+      case SaveOutcome::Failed:
+        break;
+    }
   }
 }
 
@@ -76,6 +92,7 @@ void TBaseForm::openChosenFile(const QString& chosen) {
       } else {
         mSaveDialogFileName = chosen;
         mModel.FileLabel = model::fileLabelFor(chosen);
+        model::rememberFigureAsSaved(mModel);
         FullReturn(1);
       }
     }
@@ -183,6 +200,7 @@ bool TBaseForm::SAveToFile() {
     return false;
   }
   mModel.FileLabel = model::fileLabelFor(mSaveDialogFileName);
+  model::rememberFigureAsSaved(mModel);
   showModified();
   ToNameTx(mSaveDialogFileName);
   return true;

@@ -72,6 +72,7 @@ void TBaseForm::FormCreate() {
   mModel.FileLabel = QStringLiteral(" [no FileLaser] ");
   mModel.PictureLabel = QStringLiteral(" [no Picture] ");
   ClearPicture();
+  model::rememberFigureAsSaved(mModel);
   mModel.PicName = QStringLiteral("No-Name-");
 }
 
@@ -104,9 +105,10 @@ void TBaseForm::changeEvent(QEvent* event) {
 }
 
 void TBaseForm::closeEvent(QCloseEvent* event) {
-  FormClose();
-  // Closing is never cancelled.
-  event->accept();
+  if (FormClose())
+    event->accept();
+  else
+    event->ignore();
 }
 
 // ---- The redraw ----

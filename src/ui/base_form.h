@@ -75,7 +75,8 @@ class TBaseForm : public QWidget {
   void FormActivate();
   void FormPaint();
   void FormResize();
-  void FormClose();
+  // The close question; false when the window is to stay open.
+  bool FormClose();
 
   // The redraw: 1 clears both surfaces first, 0 draws over what is there.
   void FullReturn(int Mode);

@@ -43,6 +43,22 @@ class QtPrompts final : public UserPrompts {
     return box.exec() == QMessageBox::Yes;
   }
 
+  Answer askYesNoOrCancel(QWidget* parent, PromptIcon icon, const QString& title,
+                          const QString& text) override {
+    QMessageBox box(toQt(icon), title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+    // Otherwise "Нет" would take Escape and the title bar's close button;
+    // a hidden button keeps the box as it looks and makes them a cancel.
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    cancel->hide();
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == box.button(QMessageBox::Yes)) return Answer::Yes;
+    if (box.clickedButton() == box.button(QMessageBox::No)) return Answer::No;
+    return Answer::Cancel;
+  }
+
   QString openFileName(QWidget* parent, const QString& caption, const QString& initialPath,
                        const QString& filter) override {
     return QFileDialog::getOpenFileName(parent, caption, initialPath, filter);

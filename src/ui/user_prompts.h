@@ -7,6 +7,8 @@ class QWidget;
 namespace laserpic::ui {
 
 enum class PromptIcon { Warning, Error, Information };
+// Cancel: Escape, or the question box closed without an answer.
+enum class Answer { Yes, No, Cancel };
 
 // Everything the windows ask of the user through modal dialogs. The program
 // uses the Qt dialogs; tests install their own answers.
@@ -18,6 +20,9 @@ class UserPrompts {
   virtual void message(QWidget* parent, PromptIcon icon, const QString& title, const QString& text) = 0;
   // A question with the buttons Yes and No; true for Yes.
   virtual bool askYesNo(QWidget* parent, PromptIcon icon, const QString& title, const QString& text) = 0;
+  // The same buttons, but Escape or closing the box is an answer of its own.
+  virtual Answer askYesNoOrCancel(QWidget* parent, PromptIcon icon, const QString& title,
+                                  const QString& text) = 0;
   // File dialogs. They return the chosen path, or an empty text when cancelled.
   virtual QString openFileName(QWidget* parent, const QString& caption, const QString& initialPath,
                                const QString& filter) = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -10,10 +11,21 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
 #include "cli/run_cli.h"
 #include "link/frames.h"
 #include "link/pty_pair.h"
 #include "model/picture_file.h"
+#include "platform/serial_line.h"
 #include "support/scripted_prompts.h"
 #include "ui/prog_form.h"
 #include "ui/radio_group_box.h"
@@ -125,15 +137,17 @@ TEST_F(CliDeviceTest, FailuresSayHowManyBytesWentOutAndExitWith1) {
   // A port that is not there sends nothing.
   const Outcome missing = cli({"upload", picture, "--port", "/dev/laserpic-no-such-port"});
   EXPECT_EQ(missing.exitCode, 1);
-  EXPECT_TRUE(missing.err.contains(QStringLiteral("Не могу открыть порт"))) << missing.err.toStdString();
-  EXPECT_EQ(missing.err.count(QLatin1Char('\n')), 1);
+  EXPECT_EQ(missing.err, QStringLiteral("laserpic-cli: /dev/laserpic-no-such-port: Не могу открыть порт\n"
+                                        "/dev/laserpic-no-such-port: нет такого устройства\n"));
 
   const struct {
     const char* line;
     int most;  // bytes that can have gone out
   } cases[] = {
-      {"drain", link::kUploadSize},  // the adapter goes away while the bytes are on their way
-      {"write", 100},                // the line takes 100 bytes, then no more
+      // The adapter goes away while the bytes are on their way; a
+      // pseudo-terminal never shows a filled queue, so none is confirmed.
+      {"drain", 0},
+      {"write", 100},  // the line takes 100 bytes, then no more
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -152,6 +166,90 @@ TEST_F(CliDeviceTest, FailuresSayHowManyBytesWentOutAndExitWith1) {
         << r.out.toStdString();
     cliLine.read(link::kUploadSize, 200);
   }
+}
+
+// Starts laserpic-cli with default signal handling, its output thrown away.
+pid_t spawnCli(const QStringList& args, const QString& com1) {
+  std::vector<QByteArray> argBytes{QByteArrayLiteral(LASERPIC_CLI)};
+  for (const QString& a : args) argBytes.push_back(a.toLocal8Bit());
+  std::vector<char*> argv;
+  for (QByteArray& a : argBytes) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<QByteArray> envBytes{"LASERPIC_COM1=" + com1.toLocal8Bit()};
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "LASERPIC_COM1=", 14) != 0) envBytes.emplace_back(*e);
+  std::vector<char*> envp;
+  for (QByteArray& e : envBytes) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t handled;
+  sigemptyset(&handled);
+  posix_spawnattr_setsigmask(&attributes, &handled);
+  for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&handled, s);
+  posix_spawnattr_setsigdefault(&attributes, &handled);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &files, &attributes, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&files);
+  posix_spawnattr_destroy(&attributes);
+  return pid;
+}
+
+// Killed mid-upload, the tool must leave the port as others can open it:
+// exclusive mode would otherwise outlive it on a pseudo-terminal or bridge.
+TEST_F(CliDeviceTest, SignalMidUploadLeavesThePortFreeAndEndsByThatSignal) {
+  const int slave = cliLine.slaveFd();
+  const QString lockPath = platform::lockFilePath(cliLine.slaveName());
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    // A far end that reads nothing: what the tool writes finds no room. The
+    // system moves written bytes on a while later, so fill until a pause
+    // frees nothing more.
+    const int flags = ::fcntl(slave, F_GETFL);
+    ::fcntl(slave, F_SETFL, flags | O_NONBLOCK);
+    const QByteArray filler(4096, 'f');
+    for (qint64 filled = 1; filled > 0; QTest::qSleep(200)) {
+      filled = 0;
+      for (ssize_t n; (n = ::write(slave, filler.constData(), filler.size())) > 0;) filled += n;
+    }
+    ::fcntl(slave, F_SETFL, flags);
+
+    const pid_t child = spawnCli({"upload", picture, "--port", "com1"}, cliLine.slaveName());
+    ASSERT_GT(child, 0);
+    // The port is the tool's once it is in exclusive mode.
+    int exclusive = 0;
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 2000 && !exclusive && !ended; ++i) {
+      QTest::qSleep(10);
+      ::ioctl(slave, TIOCGEXCL, &exclusive);
+      ended = ::waitpid(child, &status, WNOHANG) == child;
+    }
+    ASSERT_FALSE(ended) << "the upload ended before it could be interrupted: " << status;
+    ASSERT_TRUE(exclusive);
+    EXPECT_EQ(platform::lockFileHolder([&] {
+                QFile f(lockPath);
+                return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+              }()),
+              child);
+
+    ASSERT_EQ(::kill(child, signal), 0);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    ::ioctl(slave, TIOCGEXCL, &exclusive);
+    EXPECT_FALSE(exclusive);
+    EXPECT_FALSE(QFile::exists(lockPath));
+    cliLine.read(1 << 20, 100, 0);
+  }
+  // And the next upload goes through.
+  const Outcome r = cli({"upload", picture, "--port", cliLine.slaveName()});
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
 }
 
 TEST_F(CliDeviceTest, WrongCommandLinesExitWith2AndSendNothing) {

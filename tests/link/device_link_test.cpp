@@ -17,6 +17,42 @@ namespace {
 const std::array<QByteArray, 4> kUpload = {QByteArray(17, 'n'), QByteArray(257, 'x'), QByteArray(257, 'y'),
                                            QByteArray(2, 'e')};
 
+// The first line stays what it always was; the second names the device
+// and what the user can do about it.
+TEST(SendToDevice, PortThatDoesNotOpenSaysWhereAndWhy) {
+  using Reason = link::OpenFailure::Reason;
+  const struct {
+    const char* port;
+    link::OpenFailure failure;
+    const char* message;
+  } cases[] = {
+      {"/dev/ttyS0", {Reason::NoDevice, 0, {}}, "Не могу открыть порт\n/dev/ttyS0: нет такого устройства"},
+      {"ttyUSB0",
+       {Reason::NoAccess, 0, {}},
+       "Не могу открыть порт\n/dev/ttyUSB0: нет прав: добавьте пользователя в группу dialout"},
+      {"/dev/ttyS1",
+       {Reason::Busy, 4321, {}},
+       "Не могу открыть порт\n/dev/ttyS1: порт занят другой программой (PID 4321)"},
+      {"/dev/ttyS1", {Reason::Busy, 0, {}}, "Не могу открыть порт\n/dev/ttyS1: порт занят другой программой"},
+      {"/dev/ttyS1",
+       {Reason::Other, 0, "Input/output error"},
+       "Не могу открыть порт\n/dev/ttyS1: Input/output error"},
+      {"/dev/ttyS1", {}, "Не могу открыть порт"},  // a port that cannot tell
+  };
+  for (const auto& c : cases) {
+    linktest::ScopedFakePorts ports;
+    ports.state->opens = false;
+    ports.state->openFailure = c.failure;
+    auto port = link::makeDevicePort();
+    link::SendRequest request;
+    request.systemName = QString::fromUtf8(c.port);
+    request.frames = kUpload;
+    const link::SendResult r = link::sendToDevice(*port, request);
+    EXPECT_EQ(r.failed, Failed::Open);
+    EXPECT_EQ(link::failureText(r), QString::fromUtf8(c.message));
+  }
+}
+
 TEST(SendToDevice, EachFailingStepIsReportedWithTheBytesThatSurelyLeft) {
   const struct {
     const char* label;

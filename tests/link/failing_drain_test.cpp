@@ -92,8 +92,9 @@ TEST_F(DrainOverPty, FailureIsAFailedTransferAndTheCallerKeepsTurning) {
   const link::SendResult r = send();
   EXPECT_EQ(r.failed, link::SendResult::Failed::Transfer);
   EXPECT_EQ(r.cause, link::SendResult::Cause::Drain);
-  EXPECT_LE(r.bytesSent, link::kUploadSize);
-  EXPECT_TRUE(link::failureText(r).contains(QStringLiteral("из 533")));
+  // A pseudo-terminal never shows its queue filled, so nothing was confirmed.
+  EXPECT_EQ(r.bytesSent, 0);
+  EXPECT_TRUE(link::failureText(r).contains(QStringLiteral("отправлено 0 байт из 533")));
   EXPECT_FALSE(port->isOpen());
   EXPECT_GE(elapsed, 1500);
   EXPECT_GE(ticks, 5) << "the event loop stood still while the line drained";

@@ -16,6 +16,7 @@ namespace laserpic::linktest {
 
 struct FakePortState {
   bool opens = true;
+  link::OpenFailure openFailure;  // why it does not open
   bool configures = true;
   qint64 acceptLimit = std::numeric_limits<qint64>::max();  // bytes that get through
   bool drainFails = false;
@@ -40,6 +41,7 @@ class FakePort final : public link::DevicePort {
     ++mState->openCount;
     return true;
   }
+  link::OpenFailure openFailure() const override { return mState->openFailure; }
   bool configure(link::StopBits) override { return mState->configures; }
   qint64 write(const QByteArray& frame, const QDeadlineTimer& deadline) override {
     if (!mState->open) return 0;

@@ -2,11 +2,15 @@
 
 #include <QElapsedTimer>
 
+#include <QFile>
+
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 
 #include <array>
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -15,6 +19,7 @@
 #include "link/frames.h"
 #include "link/pty_pair.h"
 #include "link/serial_port.h"
+#include "platform/serial_line.h"
 
 using namespace laserpic;
 using linktest::PtyPair;
@@ -151,6 +156,7 @@ TEST_F(PortOverPty, UploadAndCommandGoOutWholeWithTheirLineSettingsWhichOutlastT
 TEST_F(PortOverPty, MissingOrHeldDeviceDoesNotOpen) {
   EXPECT_FALSE(port->open(QStringLiteral("/dev/laserpic-no-such-port")));
   EXPECT_FALSE(port->isOpen());
+  EXPECT_EQ(port->openFailure().reason, link::OpenFailure::Reason::NoDevice);
 
   // Each way another program can hold the line, and how it lets go.
   auto other = link::makeDevicePort();
@@ -169,11 +175,112 @@ TEST_F(PortOverPty, MissingOrHeldDeviceDoesNotOpen) {
     c.hold();
     EXPECT_FALSE(port->open(pty.slaveName())) << c.label;
     EXPECT_FALSE(port->isOpen()) << c.label;
+    EXPECT_EQ(port->openFailure().reason, link::OpenFailure::Reason::Busy) << c.label;
     c.release();
     EXPECT_TRUE(port->open(pty.slaveName())) << c.label;
     port->close();
   }
   ::close(held);
+}
+
+TEST(LockFile, EveryCommonFormNamesItsProcess) {
+  const std::int32_t binary = 4321;
+  const struct {
+    const char* label;
+    QByteArray content;
+    qint64 holder;
+  } cases[] = {
+      {"padded, newline", QByteArray("      4321\n"), 4321},
+      {"padded", QByteArray("      4321"), 4321},
+      {"plain, newline", QByteArray("4321\n"), 4321},
+      {"plain", QByteArray("4321"), 4321},
+      {"Qt's lines", QByteArray("4321\nminiterm\nhost\n"), 4321},
+      {"binary int", QByteArray(reinterpret_cast<const char*>(&binary), sizeof binary), 4321},
+      {"empty", QByteArray(), 0},
+      {"words", QByteArray("locked by me\n"), 0},
+      {"negative", QByteArray("-4321\n"), 0},
+      {"number run into text", QByteArray("4321abc\n"), 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::lockFileHolder(c.content), c.holder) << c.label;
+}
+
+// A pid that surely names no process: a child that has been waited for.
+qint64 goneProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+class LockFileOverPty : public PortOverPty {
+ protected:
+  void SetUp() override {
+    PortOverPty::SetUp();
+    lockPath = platform::lockFilePath(pty.slaveName());
+    ASSERT_FALSE(lockPath.isEmpty());
+  }
+  void TearDown() override { QFile::remove(lockPath); }
+
+  void writeLock(const QByteArray& content) {
+    QFile f(lockPath);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(content), content.size());
+  }
+  QByteArray lockContent() {
+    QFile f(lockPath);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+
+  QString lockPath;
+};
+
+TEST_F(LockFileOverPty, OurOwnLockIsWhereOthersLookAndGoesWithTheClose) {
+  ASSERT_TRUE(port->open(pty.slaveName()));
+  EXPECT_EQ(platform::lockFileHolder(lockContent()), ::getpid());
+  port->close();
+  EXPECT_FALSE(QFile::exists(lockPath));
+}
+
+TEST_F(LockFileOverPty, LiveHolderKeepsThePortInEveryFormAndAGoneOneLosesIt) {
+  const qint64 alive = 1;  // init never ends; EPERM for others still means alive
+  const qint64 gone = goneProcess();
+  auto ascii = [](const char* format, qint64 pid) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, int(pid));
+    return QByteArray(text);
+  };
+  auto binary = [](qint64 pid) {
+    const std::int32_t value = static_cast<std::int32_t>(pid);
+    return QByteArray(reinterpret_cast<const char*>(&value), sizeof value);
+  };
+  const struct {
+    const char* label;
+    QByteArray content;
+    bool held;
+  } cases[] = {
+      {"padded, live", ascii("%10d\n", alive), true}, {"plain, live", ascii("%d\n", alive), true},
+      {"no newline, live", ascii("%d", alive), true}, {"binary, live", binary(alive), true},
+      {"padded, gone", ascii("%10d\n", gone), false}, {"binary, gone", binary(gone), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    writeLock(c.content);
+    const std::array<QByteArray, 1> frame = {QByteArray(3, 'c')};
+    const link::SendResult r = send(link::StopBits::Two, frame);
+    if (c.held) {
+      EXPECT_EQ(r.failed, link::SendResult::Failed::Open);
+      EXPECT_EQ(link::failureText(r),
+                QStringLiteral("Не могу открыть порт\n%1: порт занят другой программой (PID 1)")
+                    .arg(pty.slaveName()));
+      EXPECT_EQ(lockContent(), c.content) << "another program's lock was touched";
+      EXPECT_TRUE(pty.read(1, 50).isEmpty());
+    } else {
+      EXPECT_TRUE(r.ok()) << link::failureText(r).toStdString();
+      EXPECT_FALSE(QFile::exists(lockPath));
+      EXPECT_EQ(pty.read(3), frame[0]);
+    }
+  }
 }
 
 TEST_F(PortOverPty, HangUpDuringTheTransferIsAShortWrite) {

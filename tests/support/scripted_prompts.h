@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "ui/user_prompts.h"
@@ -23,7 +24,8 @@ class ScriptedPrompts : public ui::UserPrompts {
     QString defaultSuffix;
   };
 
-  std::deque<bool> answers;       // Yes / No
+  // Yes / No; nullopt is Escape, which a plain Yes/No box takes as No.
+  std::deque<std::optional<bool>> answers;
   std::deque<QString> fileNames;  // empty: cancelled
   std::vector<Shown> messages;
   std::vector<Shown> questions;
@@ -53,7 +55,14 @@ class ScriptedPrompts : public ui::UserPrompts {
   }
   bool askYesNo(QWidget*, ui::PromptIcon icon, const QString& title, const QString& text) override {
     questions.push_back({icon, text, title});
-    return pop(answers, false);
+    return pop(answers, std::optional<bool>(false)).value_or(false);
+  }
+  ui::Answer askYesNoOrCancel(QWidget*, ui::PromptIcon icon, const QString& title,
+                              const QString& text) override {
+    questions.push_back({icon, text, title});
+    const std::optional<bool> answer = pop(answers, std::optional<bool>(false));
+    if (!answer) return ui::Answer::Cancel;
+    return *answer ? ui::Answer::Yes : ui::Answer::No;
   }
   QString openFileName(QWidget*, const QString&, const QString& initialPath, const QString& filter) override {
     dialogs.push_back({initialPath, filter, {}});

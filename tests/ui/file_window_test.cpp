@@ -1,15 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <QWindow>
+
+#include <functional>
+#include <optional>
 
 #include "support/controls.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_files.h"
 #include "ui/base_form.h"
+#include "ui/surfaces.h"
 
 using namespace laserpic;
 using fakes::control;
@@ -183,14 +191,16 @@ TEST_F(FileWindowTest, CloseQuestion) {
   const QString saved = mDir.filePath("closing.fgr");
   const struct {
     const char* name;
-    std::deque<bool> answers;
+    std::deque<std::optional<bool>> answers;
     std::deque<QString> fileNames;
     size_t dialogs;
     bool written;
+    bool closes;
   } cases[] = {
-      {"no", {false}, {}, 0, false},
-      {"yes then cancel", {true}, {QString()}, 1, false},
-      {"yes then path", {true}, {saved}, 1, true},
+      {"no", {false}, {}, 0, false, true},
+      {"escape", {std::nullopt}, {}, 0, false, false},
+      {"yes then cancel", {true}, {QString()}, 1, false, false},
+      {"yes then path", {true}, {saved}, 1, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -202,13 +212,93 @@ TEST_F(FileWindowTest, CloseQuestion) {
     mPrompts.answers = c.answers;
     mPrompts.fileNames = c.fileNames;
     form.show();
-    EXPECT_TRUE(form.close());
+    EXPECT_EQ(form.close(), c.closes);
+    EXPECT_EQ(form.isVisible(), !c.closes);
     ASSERT_EQ(mPrompts.questions.size(), 1u);
     EXPECT_EQ(mPrompts.questions[0].text, kSaveChanges);
     EXPECT_EQ(mPrompts.questions[0].icon, ui::PromptIcon::Warning);
     EXPECT_EQ(mPrompts.dialogs.size(), c.dialogs);
     EXPECT_EQ(QFile::exists(saved), c.written);
     EXPECT_EQ(m.PicName, c.written ? "closing" : "No-Name-");
+  }
+}
+
+// Undo clears the mark on the undo button, yet the figure it brings back can
+// be one that no file holds: closing must still ask then.
+TEST_F(FileWindowTest, CloseAsksWhileTheFigureDiffersFromTheFile) {
+  const struct {
+    const char* name;
+    bool clickEmptySpot;  // the press takes an undo snapshot of the dragged figure
+    bool cancelledOpen;   // so does Ctrl+O, even when its dialog is cancelled
+    bool asks;
+  } cases[] = {
+      {"drag, click, undo", true, false, true},
+      {"drag, cancelled open, undo", false, true, true},
+      {"drag, undo", false, false, false},  // back to the figure of the start
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    model::FigureModel m;
+    ui::TBaseForm form(m);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QWindow* window = form.windowHandle();
+    const auto onArea = [&](int x, int y) {
+      return control<ui::PaintBox>(form, "PaintBoxDraw")->mapTo(&form, QPoint(x, y));
+    };
+    QToolButton* undo = control<QToolButton>(form, "SpeedButtonUndo");
+    undo->click();  // a fresh start: nothing to ask about
+    ASSERT_FALSE(m.Modified);
+
+    QTest::mousePress(window, Qt::LeftButton, {}, onArea(254, 254));
+    QTest::mouseMove(window, onArea(300, 200));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, onArea(300, 200));
+    const model::PointArray dragged = m.PicX;
+    if (c.clickEmptySpot) QTest::mouseClick(window, Qt::LeftButton, {}, onArea(40, 40));
+    if (c.cancelledOpen) {
+      form.activateWindow();
+      QApplication::setActiveWindow(&form);
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+      mPrompts.fileNames = {QString()};
+      QTest::keyClick(&form, Qt::Key_O, Qt::ControlModifier);
+      ASSERT_EQ(mPrompts.dialogs.size(), 1u);
+      mPrompts.dialogs.clear();
+    }
+    undo->click();
+    EXPECT_FALSE(undo->isEnabled());  // greyed, as it always was here
+    EXPECT_EQ(m.PicX == dragged, c.asks);
+
+    mPrompts.questions.clear();
+    mPrompts.answers = {std::nullopt};
+    EXPECT_EQ(form.close(), !c.asks);
+    EXPECT_EQ(mPrompts.questions.size(), c.asks ? 1u : 0u);
+  }
+}
+
+// The real question box: Escape and its close button keep the window open.
+TEST(CloseQuestionBox, EscapeOrClosingTheBoxKeepsTheWindow) {
+  const struct {
+    const char* name;
+    std::function<void(QWidget*)> dismiss;
+  } cases[] = {
+      {"Escape", [](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); }},
+      {"close", [](QWidget* box) { box->close(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    model::FigureModel m;
+    ui::TBaseForm form(m);  // a fresh start has an undo step: closing asks
+    form.show();
+    QString asked;
+    QTimer::singleShot(0, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        asked = box->text();
+        c.dismiss(box);
+      }
+    });
+    EXPECT_FALSE(form.close());
+    EXPECT_EQ(asked, kSaveChanges);
+    EXPECT_TRUE(form.isVisible());
   }
 }
 

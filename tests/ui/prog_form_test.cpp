@@ -105,7 +105,9 @@ TEST_F(ProgFormTest, EachPortChoiceUsesItsOwnDevice) {
 TEST_F(ProgFormTest, PortThatCannotOpenWarnsAndTheWindowStays) {
   ports->setItemIndex(0);
   QTest::mouseClick(button(form, "SpeedButton2"), Qt::LeftButton);
-  EXPECT_EQ(prompts.messageTexts(), QStringList{QStringLiteral("Не могу открыть порт")});
+  // The headline as it always was, then where and why.
+  EXPECT_EQ(prompts.messageTexts(),
+            QStringList{QStringLiteral("Не могу открыть порт\n%1: нет такого устройства").arg(kNoPort)});
   EXPECT_TRUE(prompts.allWarnings());
   EXPECT_TRUE(form.isVisible());
   EXPECT_TRUE(pty.read(1, 50).isEmpty());

@@ -210,7 +210,9 @@ TEST_F(TxComFormTest, UploadSendsThe533BytesWithItsLineSettingsAndWritesTheLog) 
 TEST_F(TxComFormTest, PortThatCannotOpenWarnsAndChangesNothingElse) {
   c.ports->setItemIndex(0);  // Com1 names no device here
   QTest::mouseClick(c.start, Qt::LeftButton);
-  EXPECT_EQ(prompts.messageTexts(), QStringList{QStringLiteral("Не могу открыть порт")});
+  // The headline as it always was, then where and why.
+  EXPECT_EQ(prompts.messageTexts(),
+            QStringList{QStringLiteral("Не могу открыть порт\n%1: нет такого устройства").arg(kNoPort)});
   EXPECT_TRUE(prompts.allWarnings());
   EXPECT_EQ(c.log->toPlainText(), QStringLiteral(" Waiting... "));
   EXPECT_TRUE(c.progress->isHidden());
