@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "shapes/figure_files.h"
 #include "shapes/fitter.h"
@@ -95,6 +96,36 @@ void BM_ConvertIldaToPicture(benchmark::State& state) {
   convert(state, input, dir.filePath("show.fgr"));
 }
 BENCHMARK(BM_ConvertIldaToPicture)->Unit(benchmark::kMillisecond);
+
+// The last of 20,000 frames of four points each, the worst case for a
+// reader that takes a file a section at a time: from the file, as the
+// programs read it, and from bytes already in memory, as a mapping gave them.
+QByteArray smallFrames() {
+  QByteArray file;
+  const std::vector<shapestest::IldaPoint> square = {
+      shapestest::fieldPoint(10, 10), shapestest::fieldPoint(90, 10), shapestest::fieldPoint(90, 90),
+      shapestest::fieldPoint(10, 90)};
+  for (int i = 0; i < 20000; ++i) file += shapestest::ildaFrame(5, square);
+  return file + shapestest::ildaEnd();
+}
+
+void BM_ReadLastOfManyIldaFramesFromFile(benchmark::State& state) {
+  QTemporaryDir dir;
+  const QString input = writeFile(dir, "many.ild", smallFrames());
+  shapes::ImportOptions last;
+  last.ildaFrame = 20000;
+  for (auto _ : state) benchmark::DoNotOptimize(shapes::importFigure(input, last));
+}
+BENCHMARK(BM_ReadLastOfManyIldaFramesFromFile)->Unit(benchmark::kMillisecond);
+
+void BM_ReadLastOfManyIldaFramesFromMemory(benchmark::State& state) {
+  const QByteArray bytes = smallFrames();
+  for (auto _ : state) {
+    const shapes::ilda::FrameResult frame = shapes::ilda::readFrame(bytes, 20000);
+    benchmark::DoNotOptimize(shapes::fitDrawing(frame.drawing, shapes::Placement::Keep));
+  }
+}
+BENCHMARK(BM_ReadLastOfManyIldaFramesFromMemory)->Unit(benchmark::kMillisecond);
 
 // A small logo: shapes, curves and transforms.
 void BM_ConvertSvgToPicture(benchmark::State& state) {

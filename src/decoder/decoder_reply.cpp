@@ -141,7 +141,8 @@ std::optional<DrawingReply> decodeDrawingReply(const QByteArray& reply) {
     for (quint32 i = 0; i < points; ++i, at += 16) {
       const double x = std::bit_cast<double>(qFromLittleEndian<quint64>(data + at));
       const double y = std::bit_cast<double>(qFromLittleEndian<quint64>(data + at + 8));
-      if (!std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
+      if (!(std::abs(x) <= kMostDrawingCoordinate && std::abs(y) <= kMostDrawingCoordinate))
+        return std::nullopt;
       stroke.points.emplace_back(x, y);
     }
     out.drawing.push_back(std::move(stroke));

@@ -76,6 +76,11 @@ inline constexpr char kDrawingMagic[] = "LPDRAWNG";
 inline constexpr int kDrawingMagicSize = 8;
 // Far more than any drawing a 256-point figure is fitted from.
 inline constexpr qint64 kMaxDrawingReplySize = qint64(64) * 1024 * 1024;
+// The largest coordinate a drawing reply may hold, either sign. The helper
+// draws an SVG page on a side of 1000 units and traces pictures of at most
+// 2048 pixels; a billion leaves room for any outline off the page while no
+// measure of the drawing overflows.
+inline constexpr double kMostDrawingCoordinate = 1e9;
 
 struct DrawingReply {
   shapes::Drawing drawing;
@@ -83,7 +88,8 @@ struct DrawingReply {
   bool inverted = false;
 };
 QByteArray encodeDrawingReply(const DrawingReply& reply);
-// Checks the whole reply; nothing when anything is off.
+// Checks the whole reply; nothing when anything is off, a coordinate that
+// is not finite or beyond kMostDrawingCoordinate included.
 std::optional<DrawingReply> decodeDrawingReply(const QByteArray& reply);
 
 // The answer on failure: exit code 1 and, as the last line on standard

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QtEndian>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -58,32 +59,131 @@ struct BitmapHead {
   qint64 width = 0;
   qint64 height = 0;
   qint64 pixelBytesEnd = -1;  // where uncompressed pixels end; -1 when unknown
+  int runLengthBits = 0;      // 8 or 4 for run-length pixels, else 0
+  qint64 pixelsAt = 0;        // where run-length pixels start
 };
 
 std::optional<BitmapHead> readBitmapHead(QIODevice& device) {
-  const QByteArray head = device.peek(34);
+  const QByteArray head = device.peek(50);
   if (head.size() < 26 || !head.startsWith("BM")) return std::nullopt;
   const auto* d = reinterpret_cast<const uchar*>(head.constData());
   const quint32 headerSize = qFromLittleEndian<quint32>(d + 14);
+  const quint32 offset = qFromLittleEndian<quint32>(d + 10);
   BitmapHead result;
-  if (headerSize == 12) {  // the old core header, 16-bit sizes
+  int bits = 0;
+  quint32 compression = 0;
+  qint64 colours = 0;
+  int colourBytes = 4;
+  if (headerSize == 12) {  // the old core header, 16-bit sizes, never compressed
     result.width = qFromLittleEndian<quint16>(d + 18);
     result.height = qFromLittleEndian<quint16>(d + 20);
-    return result;
+    bits = qFromLittleEndian<quint16>(d + 24);
+    colourBytes = 3;
+  } else {
+    if (headerSize < 40 || head.size() < 50) return std::nullopt;
+    result.width = qFromLittleEndian<qint32>(d + 18);
+    result.height = std::abs(qint64(qFromLittleEndian<qint32>(d + 22)));
+    bits = qFromLittleEndian<quint16>(d + 28);
+    compression = qFromLittleEndian<quint32>(d + 30);
+    colours = qFromLittleEndian<quint32>(d + 46);
   }
-  if (headerSize < 40 || head.size() < 34) return std::nullopt;
-  result.width = qFromLittleEndian<qint32>(d + 18);
-  result.height = std::abs(qint64(qFromLittleEndian<qint32>(d + 22)));
-  const quint32 offset = qFromLittleEndian<quint32>(d + 10);
-  const quint16 bits = qFromLittleEndian<quint16>(d + 28);
-  const quint32 compression = qFromLittleEndian<quint32>(d + 30);
-  // Run-length data has no fixed size; the decoder checks it as it goes.
-  const bool uncompressed = compression == 0 || compression == 3;
-  if (uncompressed && result.width > 0 && !tooLarge(result.width, result.height)) {
+  if (colours == 0 && bits >= 1 && bits <= 8) colours = qint64(1) << bits;
+  // The reader takes the pixels from the offset, or right after the
+  // palette when the offset points before it.
+  const qint64 afterPalette = 14 + qint64(headerSize) + colours * colourBytes;
+  const qint64 pixelsAt = std::max<qint64>(offset, afterPalette);
+  if (result.width <= 0 || tooLarge(result.width, result.height)) return result;
+  // Plain rows and bit fields have a fixed size; run-length pixels are
+  // walked to their end before decoding.
+  if (compression == 0 || compression == 3 || compression == 4 || compression == 6) {
     const qint64 stride = (result.width * bits + 31) / 32 * 4;
-    result.pixelBytesEnd = qint64(offset) + stride * result.height;
+    result.pixelBytesEnd = pixelsAt + stride * result.height;
+  } else if ((compression == 1 && bits == 8) || (compression == 2 && bits == 4)) {
+    result.runLengthBits = bits;
+    result.pixelsAt = pixelsAt;
   }
   return result;
+}
+
+// Bytes of a device read in blocks, from a given position on.
+class ByteStream {
+ public:
+  ByteStream(QIODevice& device) : mDevice(device) {}
+
+  std::optional<uchar> next() {
+    if (mAt == mBlock.size() && !refill()) return std::nullopt;
+    return uchar(mBlock[mAt++]);
+  }
+  bool skip(qint64 n) {
+    while (n > 0) {
+      if (mAt == mBlock.size() && !refill()) return false;
+      const qint64 take = std::min<qint64>(n, mBlock.size() - mAt);
+      mAt += take;
+      n -= take;
+    }
+    return true;
+  }
+
+ private:
+  bool refill() {
+    mBlock = mDevice.read(64 * 1024);
+    mAt = 0;
+    return !mBlock.isEmpty();
+  }
+
+  QIODevice& mDevice;
+  QByteArray mBlock;
+  qsizetype mAt = 0;
+};
+
+// Whether run-length pixels draw the whole picture before the data ends:
+// the image reader stops quietly where the bytes stop and leaves the rest
+// of the picture in its first colour.
+bool runLengthComplete(QIODevice& device, const BitmapHead& head) {
+  if (device.isSequential()) return true;
+  const qint64 back = device.pos();
+  if (!device.seek(head.pixelsAt)) return false;
+  ByteStream in(device);
+  qint64 x = 0;
+  qint64 y = 0;
+  bool whole = false;
+  while (true) {
+    if (y >= head.height) {
+      whole = true;
+      break;
+    }
+    const std::optional<uchar> count = in.next();
+    const std::optional<uchar> value = in.next();
+    if (!count || !value) {
+      // Missing only the escapes after the last row's pixels.
+      whole = y == head.height - 1 && x >= head.width;
+      break;
+    }
+    if (*count > 0) {
+      x += *count;
+      continue;
+    }
+    if (*value == 0) {  // end of line
+      x = 0;
+      ++y;
+    } else if (*value == 1) {  // end of bitmap
+      whole = true;
+      break;
+    } else if (*value == 2) {  // move right and up
+      const std::optional<uchar> dx = in.next();
+      const std::optional<uchar> dy = in.next();
+      if (!dx || !dy) break;
+      x += *dx;
+      y += *dy;
+    } else {  // pixels as they are, padded to a 16-bit word
+      qint64 bytes = head.runLengthBits == 8 ? *value : (*value + 1) / 2;
+      bytes += bytes & 1;
+      if (!in.skip(bytes)) break;
+      x += *value;
+    }
+  }
+  device.seek(back);
+  return whole;
 }
 
 }  // namespace
@@ -105,6 +205,8 @@ Decoded decodeRaster(QIODevice& device, PictureFormat format, int maxSide) {
       return failed(
           Failure::TooLarge, "the bitmap header announces too many pixels",
           QSize(int(qMin<qint64>(bitmap->width, INT_MAX)), int(qMin<qint64>(bitmap->height, INT_MAX))));
+    if (bitmap && bitmap->runLengthBits != 0 && !runLengthComplete(device, *bitmap))
+      return failed(Failure::Truncated, "the run-length pixels end before the picture does");
   }
 
   QImageReader reader(&device, formatToken(format));

@@ -64,6 +64,15 @@ FileResult openPictureFile(FigureModel& m, const QString& path) {
 }
 
 bool saveWholeFile(const QString& path, const QByteArray& bytes, QString* reason) {
+  // Only a regular file is replaced. The rename would swap a fifo or a
+  // device (behind a link too) for a plain file, and for root a link to
+  // /dev/full would replace the device itself. A link to a regular file
+  // is followed: its target gets the bytes and the link stays.
+  const QFileInfo target(path);
+  if (target.exists() && !target.isFile() && !target.isDir()) {
+    *reason = QStringLiteral("это не обычный файл");
+    return false;
+  }
   QSaveFile file(path);
   // A writable file in a folder the user may not write to cannot be replaced
   // through a temporary file beside it; it is then written in place.

@@ -32,7 +32,9 @@ FileResult openPictureFile(FigureModel& m, const QString& path);
 // Writes a whole file: the target is replaced only once every byte has
 // reached the disk, so a failure leaves the old file (or no file) intact;
 // only a file in a folder that the user may not write to is written in place.
-// On failure, *reason says why, in Qt's words (see fileErrorInRussian).
+// Anything that exists and is not a regular file (a fifo, a device, a link
+// to one) is refused. On failure, *reason says why, in Qt's words or, for
+// such a refusal, in Russian; fileErrorInRussian takes both.
 bool saveWholeFile(const QString& path, const QByteArray& bytes, QString* reason);
 
 // Stores the figure into FileImage and writes the picture file; once written,

@@ -19,52 +19,84 @@ QString named(const QString& path, const QString& reason) {
   return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), reason);
 }
 
-// An input file, opened read-only, with its bytes: at most `limit` of them
-// read into memory, or the whole file mapped when `limit` is 0, so that a
-// huge file costs address space, not memory.
+// Opens an input file read-only; the reason, in Russian, when it cannot be.
+QString openInput(QFile& file, QIODevice::OpenMode mode = QIODevice::ReadOnly) {
+  const QFileInfo info(file.fileName());
+  if (!info.exists()) return QStringLiteral("файл не найден");
+  if (!info.isFile()) return QStringLiteral("это не файл");
+  if (!file.open(mode))
+    return QStringLiteral("файл не открывается: %1").arg(model::fileErrorInRussian(file.errorString()));
+  return {};
+}
+
+QString readFailure(const QFile& file) {
+  return QStringLiteral("файл не читается: %1").arg(model::fileErrorInRussian(file.errorString()));
+}
+
+QString changedWhileRead() { return QStringLiteral("файл изменился во время чтения"); }
+
+// At most `limit` bytes of an input file.
 class Input {
  public:
   Input(const QString& path, qint64 limit) : mFile(path) {
-    const QFileInfo info(path);
-    if (!info.exists()) {
-      mError = QStringLiteral("файл не найден");
-      return;
-    }
-    if (!info.isFile()) {
-      mError = QStringLiteral("это не файл");
-      return;
-    }
-    if (!mFile.open(QIODevice::ReadOnly)) {
-      mError = QStringLiteral("файл не открывается: %1").arg(model::fileErrorInRussian(mFile.errorString()));
-      return;
-    }
-    if (limit == 0) {
-      const qint64 size = mFile.size();
-      const uchar* map = size > 0 ? mFile.map(0, size) : nullptr;
-      if (map != nullptr) {
-        mBytes = QByteArrayView(map, size);
-        return;
-      }
-      if (size > 0) {
-        mError = QStringLiteral("файл не читается: %1").arg(model::fileErrorInRussian(mFile.errorString()));
-        return;
-      }
-    }
-    mRead = mFile.read(limit > 0 ? limit : 0);
-    if (mFile.error() != QFileDevice::NoError) {
-      mError = QStringLiteral("файл не читается: %1").arg(model::fileErrorInRussian(mFile.errorString()));
-      return;
-    }
-    mBytes = mRead;
+    mError = openInput(mFile);
+    if (!mError.isEmpty()) return;
+    mBytes = mFile.read(limit);
+    if (mFile.error() != QFileDevice::NoError) mError = readFailure(mFile);
   }
 
   const QString& error() const { return mError; }
-  QByteArrayView bytes() const { return mBytes; }
+  const QByteArray& bytes() const { return mBytes; }
 
  private:
   QFile mFile;
-  QByteArray mRead;
-  QByteArrayView mBytes;
+  QByteArray mBytes;
+  QString mError;
+};
+
+// An ILDA file, read a stretch at a time through one block, so that a file
+// of hundreds of big frames costs little memory and a walk over many small
+// sections few system calls. Its size is taken once: when another program
+// cuts the file meanwhile, reads come up short and say so (a mapping would
+// die of SIGBUS on the pages that are gone).
+class FileSource final : public ilda::ByteSource {
+ public:
+  explicit FileSource(QFile& file) : mFile(file), mSize(file.size()) {}
+
+  qint64 size() const override { return mSize; }
+
+  bool read(qint64 offset, qsizetype length, QByteArray* out) override {
+    if (offset < mBlockAt || offset + length > mBlockAt + mBlock.size()) {
+      const qint64 want = std::max<qint64>(length, std::min<qint64>(kBlock, mSize - offset));
+      mBlock.clear();
+      mBlockAt = offset;
+      if (!mFile.seek(offset)) return failed(readFailure(mFile));
+      while (mBlock.size() < want) {
+        const QByteArray more = mFile.read(want - mBlock.size());
+        if (mFile.error() != QFileDevice::NoError) return failed(readFailure(mFile));
+        if (more.isEmpty()) return failed(changedWhileRead());
+        mBlock += more;
+      }
+    }
+    *out = mBlock.mid(qsizetype(offset - mBlockAt), length);
+    return true;
+  }
+
+  QString error() const override { return mError; }
+
+ private:
+  static constexpr qint64 kBlock = 16 * 1024;
+
+  bool failed(const QString& why) {
+    mError = why;
+    mBlock.clear();
+    return false;
+  }
+
+  QFile& mFile;
+  const qint64 mSize;
+  QByteArray mBlock;
+  qint64 mBlockAt = 0;
   QString mError;
 };
 
@@ -96,7 +128,7 @@ ImportedFigure importPicture(const QString& path) {
                       .arg(in.bytes().size())
                       .arg(model::kPictureFileSize));
   model::FigureModel scratch;
-  const QByteArray bytes = in.bytes().toByteArray();
+  const QByteArray& bytes = in.bytes();
   model::loadPictureBytes(scratch, bytes, path);
   ImportedFigure out;
   out.ok = true;
@@ -107,9 +139,15 @@ ImportedFigure importPicture(const QString& path) {
 }
 
 ImportedFigure importIlda(const QString& path, const ImportOptions& options) {
-  const Input in(path, 0);
-  if (!in.error().isEmpty()) return failed(in.error());
-  const ilda::FrameResult frame = ilda::readFrame(in.bytes(), options.ildaFrame);
+  QFile file(path);
+  if (const QString why = openInput(file, QIODevice::ReadOnly | QIODevice::Unbuffered); !why.isEmpty())
+    return failed(why);
+  FileSource source(file);
+  if (options.opened) options.opened();
+  const ilda::FrameResult frame = ilda::readFrame(source, options.ildaFrame);
+  // Read in stretches, a file rewritten meanwhile could give a frame that
+  // was never in it.
+  if (file.size() != source.size()) return failed(changedWhileRead());
   if (!frame.ok) return failed(frame.error);
   if (frame.exact && !options.fit) {
     ImportedFigure out;
@@ -131,7 +169,7 @@ ImportedFigure importSvg(const QString& path, const ImportOptions& options) {
   }
   const Input in(path, svg::kMostBytes + 1);
   if (!in.error().isEmpty()) return failed(in.error());
-  const svg::DrawingResult drawing = readSvg(in.bytes().toByteArray());
+  const svg::DrawingResult drawing = readSvg(in.bytes());
   if (!drawing.ok) return failed(drawing.error);
   return fromFit(fitWith(options, drawing.drawing, Placement::Fit));
 }

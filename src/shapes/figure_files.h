@@ -35,6 +35,9 @@ struct ImportOptions {
   // Fits ILDA frames and SVG drawings into the figure; fitDrawing when
   // empty. The editor passes one that runs on a worker thread.
   std::function<FitResult(const Drawing&, Placement)> fitter;
+  // Called once the input file is open and measured, before its bytes are
+  // read: tests change the file there, as another program may at any time.
+  std::function<void()> opened;
 };
 
 struct ImportedFigure {

@@ -1549,6 +1549,21 @@ int pruneForLength(std::vector<Line>& lines, const std::vector<int>& partOfLine,
   return dropped;
 }
 
+// How far from the field, in field units once placed, a drawing's points
+// may lie. Further out it is no picture for a 256-unit field; within it,
+// sums and squares of coordinates stay far inside a double's exact range
+// and the grids' cell numbers small. A fitted drawing lands in the field
+// unless its extent overflows (points near ±1e308) or underflows to a
+// subnormal, and then its points come out as infinities or NaN.
+constexpr double kMostCoordinate = 1e6;
+
+bool withinReach(const std::vector<Line>& lines) {
+  for (const Line& l : lines)
+    for (const QPointF& p : l.v)
+      if (!(std::abs(p.x()) <= kMostCoordinate && std::abs(p.y()) <= kMostCoordinate)) return false;
+  return true;
+}
+
 }  // namespace
 
 Drawing placedDrawing(const Drawing& drawing, Placement placement) {
@@ -1589,6 +1604,10 @@ FitResult fitDrawing(const Drawing& drawing, Placement placement, const FitOptio
   Clock clock(options.timeLimitMs);
   try {
     place(lines, placement);
+    if (!withinReach(lines)) {
+      result.error = QStringLiteral("координаты рисунка слишком велики, по ним не построить фигуру");
+      return result;
+    }
     thin(lines);
     const QRectF box = boundsOf(lines);
     const double extent = std::max(box.width(), box.height());

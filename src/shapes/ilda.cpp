@@ -84,11 +84,14 @@ QByteArray frameName(const QString& text) {
   return out.leftJustified(kNameSize, ' ');
 }
 
+// Indices are bytes: entries past this are never looked up.
+constexpr int kMostUsedEntries = 256;
+
 // The palette that indexed frames use: the latest palette section before
 // them, as players read a file from its start. `count` is 0 when the file
-// has none before the frame.
+// has none before the frame; `entries` holds the ones an index can reach.
 struct Palette {
-  qsizetype at = 0;
+  QByteArray entries;
   int count = 0;
 };
 
@@ -103,8 +106,9 @@ bool isLit(QByteArrayView b, qsizetype rec, int format, const Palette& palette) 
     return (byteAt(b, colour) | byteAt(b, colour + 1) | byteAt(b, colour + 2)) != 0;
   const int index = byteAt(b, colour);
   if (index >= palette.count) return true;
-  const qsizetype entry = palette.at + qsizetype(index) * recordSize(kPaletteFormat);
-  return (byteAt(b, entry) | byteAt(b, entry + 1) | byteAt(b, entry + 2)) != 0;
+  const QByteArrayView p = palette.entries;
+  const qsizetype entry = qsizetype(index) * recordSize(kPaletteFormat);
+  return (byteAt(p, entry) | byteAt(p, entry + 1) | byteAt(p, entry + 2)) != 0;
 }
 
 // The chosen frame's records as strokes, drawn as a player draws them: the
@@ -187,7 +191,7 @@ void decodeFrame(QByteArrayView b, qsizetype at, int count, int format, const Pa
 
 bool isWritableFormat(int format) { return format == 0 || format == 1 || format == 4 || format == 5; }
 
-FrameResult readFrame(QByteArrayView b, int frame) {
+FrameResult readFrame(ByteSource& source, int frame) {
   FrameResult r;
   auto fail = [&r](const QString& reason) {
     r.error = reason;
@@ -195,42 +199,68 @@ FrameResult readFrame(QByteArrayView b, int frame) {
     return r;
   };
   if (frame < 1) return fail(QStringLiteral("кадры нумеруются с 1, кадра %1 нет").arg(frame));
-  if (b.isEmpty()) return fail(QStringLiteral("файл пуст"));
+  const qint64 total = source.size();
+  if (total == 0) return fail(QStringLiteral("файл пуст"));
   bool found = false;
   Palette palette;
-  qsizetype at = 0;
-  while (at < b.size()) {
-    if (b.size() - at < 4 || std::memcmp(b.data() + at, "ILDA", 4) != 0)
+  QByteArray head;
+  QByteArray records;
+  qint64 at = 0;
+  while (at < total) {
+    if (!source.read(at, qsizetype(std::min<qint64>(kHeaderSize, total - at)), &head))
+      return fail(source.error());
+    if (head.size() < 4 || std::memcmp(head.constData(), "ILDA", 4) != 0)
       return fail(at == 0 ? QStringLiteral("это не файл ILDA: в начале нет подписи «ILDA»")
                           : QStringLiteral("на байте %1 нет подписи «ILDA»: файл повреждён").arg(at));
-    if (b.size() - at < kHeaderSize)
+    if (head.size() < kHeaderSize)
       return fail(QStringLiteral("заголовок раздела на байте %1 обрезан: файл кончается раньше").arg(at));
-    const int format = byteAt(b, at + kFormatAt);
-    const int count = u16At(b, at + kCountAt);
+    const int format = byteAt(head, kFormatAt);
+    const int count = u16At(head, kCountAt);
     if (count == 0) break;  // the end section
     const int size = recordSize(format);
     if (size == 0)
       return fail(QStringLiteral("неизвестный код формата %1 в разделе на байте %2").arg(format).arg(at));
-    const qsizetype records = at + kHeaderSize;
-    const qsizetype room = (b.size() - records) / size;
+    const qint64 recordsAt = at + kHeaderSize;
+    const qint64 room = (total - recordsAt) / size;
     if (count > room)
       return fail(QStringLiteral("раздел на байте %1 обещает %2 записей, а в файле их место только для %3")
                       .arg(at)
                       .arg(count)
                       .arg(room));
     if (format == kPaletteFormat) {
-      palette = {records, count};
+      const int kept = std::min(count, kMostUsedEntries);
+      if (!source.read(recordsAt, qsizetype(kept) * size, &palette.entries)) return fail(source.error());
+      palette.count = count;
     } else if (++r.frameCount == frame) {
-      decodeFrame(b, records, count, format, palette, &r);
+      if (!source.read(recordsAt, qsizetype(count) * size, &records)) return fail(source.error());
+      decodeFrame(records, 0, count, format, palette, &r);
       found = true;
     }
-    at = records + qsizetype(count) * size;
+    at = recordsAt + qint64(count) * size;
   }
   if (r.frameCount == 0) return fail(QStringLiteral("в файле нет ни одного кадра"));
   if (!found) return fail(QStringLiteral("кадра %1 нет, кадров в файле: %2").arg(frame).arg(r.frameCount));
   if (r.drawing.empty()) return fail(QStringLiteral("в кадре %1 нет ни одной светящейся точки").arg(frame));
   r.ok = true;
   return r;
+}
+
+FrameResult readFrame(QByteArrayView bytes, int frame) {
+  class InMemory final : public ByteSource {
+   public:
+    explicit InMemory(QByteArrayView bytes) : mBytes(bytes) {}
+    qint64 size() const override { return mBytes.size(); }
+    bool read(qint64 offset, qsizetype length, QByteArray* out) override {
+      *out = mBytes.sliced(qsizetype(offset), length).toByteArray();
+      return true;
+    }
+    QString error() const override { return {}; }
+
+   private:
+    QByteArrayView mBytes;
+  };
+  InMemory source(bytes);
+  return readFrame(source, frame);
 }
 
 QByteArray writeFigure(const model::PointArray& x, const model::PointArray& y, const QString& name,

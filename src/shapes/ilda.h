@@ -34,11 +34,27 @@ struct FrameResult {
   model::PointArray y{};
 };
 
+// Where readFrame takes its bytes from: how many there are, fixed for the
+// whole read, and stretches of them on demand. A file is so read a header
+// and a frame at a time, never held or mapped whole.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual qint64 size() const = 0;
+  // Puts the `length` bytes at `offset` (within size()) into *out; false
+  // when they cannot be had, with the reason in error().
+  virtual bool read(qint64 offset, qsizetype length, QByteArray* out) = 0;
+  // In Russian, one line, after a failed read.
+  virtual QString error() const = 0;
+};
+
 // Reads frame `frame` (counting from 1) of an ILDA file. Formats 0, 1, 4
 // and 5 are frames, palettes (2) only tell which indexed colours are black
 // (dark), and a section of 0 records
 // ends the file. The whole section structure is checked, whichever frame is
-// chosen; only the chosen frame's points are kept.
+// chosen; only the chosen frame's points are kept. A failed read of the
+// source ends it with the source's reason.
+FrameResult readFrame(ByteSource& source, int frame);
 FrameResult readFrame(QByteArrayView bytes, int frame);
 
 // One frame holding the closed figure (its 256 points, then the first point

@@ -2,7 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include "cli/run_cli.h"
 #include "shapes/ilda_fixtures.h"
@@ -142,6 +145,44 @@ TEST_F(CliTest, AWriteThatFailsHalfwayLeavesTheOldFile) {
   const Outcome missingFolder = cli({"convert", input, path("no/such/folder/out.fgr")});
   EXPECT_EQ(missingFolder.exitCode, 1);
   EXPECT_TRUE(missingFolder.err.contains("out.fgr"));
+}
+
+// An output that exists and is not a regular file, even behind a link, is
+// refused: exit status 1, one line naming it, and it stays what it was. A
+// link to a regular file writes that file.
+TEST_F(CliTest, ConvertRefusesOutputsThatAreNotRegularFiles) {
+  const QString input = write("in.fgr", linePicture());
+  ASSERT_EQ(mkfifo(path("pipe.fgr").toLocal8Bit().constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link(path("pipe.fgr"), path("to-pipe.ild")));
+  ASSERT_TRUE(QFile::link("/dev/null", path("to-null.fgr")));
+  write("real.ild", "old bytes");
+  ASSERT_TRUE(QFile::link(path("real.ild"), path("to-real.ild")));
+  const struct {
+    const char* name;
+    int exitCode;
+  } cases[] = {
+      {"pipe.fgr", 1},
+      {"to-pipe.ild", 1},
+      {"to-null.fgr", 1},
+      {"to-real.ild", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome r = cli({"convert", input, path(c.name)});
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+    if (c.exitCode == 1) {
+      EXPECT_EQ(r.err.toStdString(), ("laserpic-cli: " + QDir::toNativeSeparators(path(c.name)) +
+                                      QStringLiteral(": не удалось записать: это не обычный файл\n"))
+                                         .toStdString());
+    }
+  }
+  EXPECT_TRUE(QFileInfo(path("pipe.fgr")).exists() && !QFileInfo(path("pipe.fgr")).isFile());
+  EXPECT_TRUE(QFileInfo(path("to-pipe.ild")).isSymLink());
+  EXPECT_TRUE(QFileInfo(path("to-null.fgr")).isSymLink());
+  EXPECT_EQ(QFileInfo("/dev/null").size(), 0);
+  EXPECT_FALSE(QFileInfo("/dev/null").isFile());
+  EXPECT_TRUE(QFileInfo(path("to-real.ild")).isSymLink());
+  EXPECT_EQ(fakes::readTestFile(path("real.ild")).left(4), "ILDA");
 }
 
 TEST_F(CliTest, ConvertsBetweenEveryKind) {

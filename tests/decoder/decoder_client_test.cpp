@@ -499,6 +499,10 @@ TEST(DecoderReply, DrawingRoundTripAndDamagedReplies) {
     for (int i = 0; i < 4; ++i) b[at + i] = char((value >> (8 * i)) & 0xFF);
     return b;
   };
+  // A drawing with one point far out.
+  const auto farOut = [](double x, double y) {
+    return decoder::encodeDrawingReply({{shapes::Stroke{{{0, 0}, {x, y}}, false}}, 0, false});
+  };
   const qsizetype header = decoder::kDrawingMagicSize;
   QByteArray notANumber = reply;
   notANumber.replace(header + 20, 8, QByteArray("\0\0\0\0\0\0\xf8\x7f", 8));
@@ -514,9 +518,13 @@ TEST(DecoderReply, DrawingRoundTripAndDamagedReplies) {
       patched(header + 12, 0x10000000),  // more points than there are
       patched(header + 16, 5),           // a closed flag that is neither 0 nor 1
       notANumber,
+      farOut(1e308, 0),
+      farOut(0, -1e308),
+      farOut(0, 1.01e9),
   };
   for (const QByteArray& b : bad)
     EXPECT_FALSE(decoder::decodeDrawingReply(b).has_value()) << b.toHex().left(80).constData();
+  EXPECT_TRUE(decoder::decodeDrawingReply(farOut(-1e9, 1e9)).has_value());
 }
 
 TEST(DecoderReply, FailureLines) {

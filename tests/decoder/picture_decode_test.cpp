@@ -122,6 +122,45 @@ TEST(PictureDecode, DamagedCutOffAndAbsurdFilesAreRefusedWithTheirReason) {
   }
 }
 
+// Bitmaps whose pixels have no fixed size (run-length) or whose header the
+// usual size check did not read (the old core header): whole ones decode,
+// and every cut-off one is refused, since the reader would fill the missing
+// rows with its first colour.
+TEST(PictureDecode, RunLengthAndCoreBitmapsDecodeWholeOrAreRefusedCutOff) {
+  using fixtures::bitmapOf;
+  using fixtures::runLengthPixels;
+  QByteArray rows;  // 24 bits, bottom row first, each row 120 bytes
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x)
+      rows += x < 20 ? QByteArray("\x00\x00\xFF", 3) : QByteArray("\xFF\x00\x00", 3);
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } cases[] = {
+      {"rle8", bitmapOf(40, 40, 30, 8, 1, runLengthPixels(8, 40, 30))},
+      {"rle8 with absolute pixels and a delta", bitmapOf(40, 40, 30, 8, 1, runLengthPixels(8, 40, 30, true))},
+      {"rle8 without its end-of-bitmap", bitmapOf(40, 40, 30, 8, 1, runLengthPixels(8, 40, 30).chopped(2))},
+      {"rle4", bitmapOf(40, 40, 30, 4, 2, runLengthPixels(4, 40, 30))},
+      {"rle4 with absolute pixels and a delta", bitmapOf(40, 40, 30, 4, 2, runLengthPixels(4, 40, 30, true))},
+      {"core header", bitmapOf(12, 40, 30, 24, 0, rows)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Decoded d = decodeBytes(c.bytes, PictureFormat::Bmp, 1024);
+    ASSERT_FALSE(d.image.isNull()) << d.detail.toStdString();
+    EXPECT_EQ(d.image.size(), QSize(40, 30));
+    EXPECT_TRUE(fixtures::nearlyRed(d.image.pixel(5, 15)));
+    EXPECT_TRUE(fixtures::nearlyBlue(d.image.pixel(35, 15)));
+    EXPECT_TRUE(fixtures::nearlyBlue(d.image.pixel(35, 0)));  // the top row comes last
+    // Half of it, or all but the right half of the top row.
+    for (const QByteArray& cut : {c.bytes.left(c.bytes.size() / 2), c.bytes.chopped(6)}) {
+      const Decoded refused = decodeBytes(cut, PictureFormat::Bmp, 1024);
+      EXPECT_TRUE(refused.image.isNull()) << cut.size() << " of " << c.bytes.size() << " bytes";
+      EXPECT_EQ(refused.failure, Failure::Truncated) << refused.detail.toStdString();
+    }
+  }
+}
+
 TEST(PictureDecode, FileProblems) {
   QTemporaryDir dir;
   EXPECT_EQ(decoder::decodeFile(dir.filePath("missing.bmp"), PictureFormat::Bmp, 100).failure,

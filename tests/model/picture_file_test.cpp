@@ -2,14 +2,20 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <functional>
+#include <iostream>
 
 #include "model/file_errors.h"
 #include "model/picture_file.h"
@@ -81,6 +87,40 @@ FileResult asOrdinaryUser(const std::function<FileResult()>& operation) {
   const qsizetype cut = reply.indexOf('\n');
   if (cut < 0) return {FileResult::Kind::Ok, "the child gave no answer"};
   return {FileResult::Kind(reply.left(cut).toInt()), QString::fromUtf8(reply.mid(cut + 1))};
+}
+
+// Makes `dir` a disk with no room left for this process alone: a tmpfs of
+// one page, filled, in a mount namespace of its own (any user may make one
+// where the system allows user namespaces). Call it in a child process.
+bool mountFullDisk(const QString& dir) {
+  const uid_t uid = getuid();
+  const gid_t gid = getgid();
+  // A process that changed its user is not dumpable, and its maps would
+  // then belong to root.
+  prctl(PR_SET_DUMPABLE, 1);
+  if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+  auto put = [](const char* file, const QByteArray& text) {
+    QFile f(QString::fromLatin1(file));
+    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+  };
+  if (!put("/proc/self/setgroups", "deny") ||
+      !put("/proc/self/uid_map", "0 " + QByteArray::number(uid) + " 1") ||
+      !put("/proc/self/gid_map", "0 " + QByteArray::number(gid) + " 1"))
+    return false;
+  if (mount("tmpfs", dir.toLocal8Bit().constData(), "tmpfs", 0, "size=4k") != 0) return false;
+  QFile filler(dir + "/filler");
+  if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
+  while (filler.write(QByteArray(512, 'x')) == 512) {
+  }
+  return true;
+}
+
+// Whether a child can make a disk with mountFullDisk.
+bool fullDisksCanBeMade(const QString& dir) {
+  const pid_t child = fork();
+  if (child == 0) _exit(mountFullDisk(dir) ? 0 : 1);
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace
@@ -206,6 +246,51 @@ TEST_F(PictureFileTest, FailedSaveLeavesOldFileIntact) {
   EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Files), QStringList{"keep.fgr"});
 }
 
+// Only a regular file is replaced. A fifo or a device node, or a link to
+// one, would be swapped for a plain file (with the device in /dev itself,
+// for root); they are refused and stay as they were. A link to a regular
+// file keeps working: the file it names gets the bytes, the link stays.
+TEST_F(PictureFileTest, SaveRefusesWhatIsNotARegularFile) {
+  ASSERT_EQ(mkfifo(path("pipe").toLocal8Bit().constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link(path("pipe"), path("to-pipe.fgr")));
+  ASSERT_TRUE(QFile::link("/dev/null", path("to-null.fgr")));
+  writeAll(path("real.fgr"), patternBytes(10));
+  ASSERT_TRUE(QFile::link(path("real.fgr"), path("to-real.fgr")));
+  const struct {
+    const char* name;
+    bool written;
+  } cases[] = {
+      {"pipe", false},
+      {"to-pipe.fgr", false},
+      {"to-null.fgr", false},
+      {"to-real.fgr", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FigureModel m = startModel();
+    m.Modified = true;
+    const FileResult r = savePictureFile(m, path(c.name));
+    if (c.written) {
+      EXPECT_TRUE(r.ok()) << r.message.toStdString();
+      EXPECT_EQ(readAll(path("real.fgr")), QByteArray(2048, char(127)));
+      EXPECT_TRUE(QFileInfo(path(c.name)).isSymLink());
+    } else {
+      EXPECT_EQ(r.kind, FileResult::Kind::WriteFailed);
+      EXPECT_EQ(r.message.toStdString(), (QStringLiteral("Не удалось записать файл\n") + path(c.name) +
+                                          QStringLiteral("\nэто не обычный файл"))
+                                             .toStdString());
+      EXPECT_TRUE(m.Modified);
+    }
+  }
+  struct stat pipe {};
+  ASSERT_EQ(stat(path("pipe").toLocal8Bit().constData(), &pipe), 0);
+  EXPECT_TRUE(S_ISFIFO(pipe.st_mode));
+  struct stat null {};
+  ASSERT_EQ(stat("/dev/null", &null), 0);
+  EXPECT_TRUE(S_ISCHR(null.st_mode));
+  EXPECT_TRUE(QFileInfo(path("to-null.fgr")).isSymLink());
+}
+
 TEST_F(PictureFileTest, PictureNameFromPath) {
   QDir(mDir.path()).mkpath("a.b");
   writeAll(path("star01.fgr"), {});
@@ -236,6 +321,8 @@ TEST_F(PictureFileTest, FailuresAreReportedInRussian) {
   QFile::setPermissions(path("folder.fgr"), kAll);
   QDir(mDir.path()).mkdir("closed");
   QFile::setPermissions(path("closed"), kReadAndEnter);
+  QDir(mDir.path()).mkdir("full");
+  QFile::setPermissions(path("full"), kAll);
 
   auto open = [](const QString& p) {
     return [p] {
@@ -276,13 +363,22 @@ TEST_F(PictureFileTest, FailuresAreReportedInRussian) {
        "Не удалось записать файл", "файл защищён от записи", path("locked.fgr")},
       {"file size limit", save(path("big.fgr"), 1000), FileResult::Kind::WriteFailed,
        "Не удалось записать файл", "файл слишком велик", path("big.fgr")},
-      // A device that is always full; an ordinary user cannot put a temporary
-      // file beside it, so the save writes to it directly.
-      {"full disk", save("/dev/full"), FileResult::Kind::WriteFailed, "Disk full",
-       "на диске не осталось места", "/dev/full"},
+      // A disk with no room left (devices such as /dev/full are refused
+      // before any write, being no regular files).
+      {"full disk",
+       [this, save] {
+         return mountFullDisk(path("full")) ? save(path("full/x.fgr"))()
+                                            : FileResult{FileResult::Kind::Ok, "no full disk"};
+       },
+       FileResult::Kind::WriteFailed, "Disk full", "на диске не осталось места", path("full/x.fgr")},
   };
+  const bool fullDisks = fullDisksCanBeMade(path("full"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    if (!fullDisks && c.shownPath == path("full/x.fgr")) {
+      std::cout << "No user namespaces here: the full disk goes untried.\n";
+      continue;
+    }
     const FileResult r = asOrdinaryUser(c.operation);
     EXPECT_EQ(r.kind, c.kind);
     const QStringList expected =

@@ -260,6 +260,37 @@ TEST_F(FigureFilesTest, FailedExportLeavesTheTargetAsItWas) {
   EXPECT_TRUE(r.error.contains("x.ild")) << r.error.toStdString();
 }
 
+// Another program cuts or extends the file while it is read: the reader
+// says so, rather than dying on pages that are gone or mixing old and new.
+TEST_F(FigureFilesTest, IldaChangedWhileReadIsReported) {
+  std::vector<IldaPoint> many;
+  for (int i = 0; i < 4000; ++i) many.push_back(fieldPoint(20 + i % 200, 20 + i / 20));
+  const QByteArray first = ildaFrame(5, {fieldPoint(10, 10), fieldPoint(50, 50), fieldPoint(10, 50)});
+  const QByteArray whole = first + ildaFrame(5, many) + ildaEnd();
+  const struct {
+    const char* what;
+    qint64 size;
+  } cases[] = {
+      {"emptied", 0},
+      {"cut in the first header", 10},
+      {"cut in the chosen frame", first.size() + 32 + 1000},
+      {"cut before the end section", whole.size() - 32},
+      {"grown", whole.size() + 4096},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString p = write("show.ild", whole);
+    shapes::ImportOptions options;
+    options.ildaFrame = 2;
+    options.opened = [&] { EXPECT_TRUE(QFile(p).resize(c.size)); };
+    const shapes::ImportedFigure f = shapes::importFigure(p, options);
+    EXPECT_FALSE(f.ok);
+    EXPECT_EQ(
+        f.error.toStdString(),
+        (QDir::toNativeSeparators(p) + QStringLiteral(": файл изменился во время чтения")).toStdString());
+  }
+}
+
 #if !defined(__SANITIZE_ADDRESS__)
 long dataKilobytes() {
   QFile status("/proc/self/status");

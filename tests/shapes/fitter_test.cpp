@@ -179,6 +179,25 @@ TEST(Fitter, PlacementAndDegenerateInput) {
       {"nothing at all", {}, Placement::Fit, false, 0, 0, 0, 0},
       {"strokes without points", {shapes::Stroke{}, shapes::Stroke{}}, Placement::Fit, false, 0, 0, 0, 0},
       {"points that are not numbers", {polygon({{nan, 1}, {2, nan}})}, Placement::Fit, false, 0, 0, 0, 0},
+      // Huge but finite: the extent overflows, or the points lie too far out.
+      {"too wide to measure", {polygon({{-1e308, 0}, {1e308, 9}}, false)}, Placement::Fit, false, 0, 0, 0, 0},
+      {"too high to measure", {polygon({{0, 1e308}, {5, -1e308}}, false)}, Placement::Fit, false, 0, 0, 0, 0},
+      {"kept far beyond any field",
+       {polygon({{0, 0}, {0, -2e6}}, false)},
+       Placement::Keep,
+       false,
+       0,
+       0,
+       0,
+       0},
+      {"huge but measurable is fitted",
+       {polygon({{0, -1e300}, {0, 1e300}}, false)},
+       Placement::Fit,
+       true,
+       128,
+       128,
+       2,
+       253},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
