@@ -10,6 +10,7 @@
 
 #include <cmath>
 
+#include "decoder/decoder_client.h"
 #include "shapes/figure_files.h"
 #include "shapes/fitter.h"
 #include "shapes/ilda_fixtures.h"
@@ -60,9 +61,22 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
   return path;
 }
 
+// SVG is read as the programs read it: in the helper, whose start is part of
+// what a conversion costs.
+shapes::ImportOptions helperImport() {
+  shapes::ImportOptions options;
+  options.readSvg = [](const QByteArray& document) {
+    decoder::DecoderOptions helper;
+    helper.program = QStringLiteral(LASERPIC_DECODER_PATH);
+    return decoder::svgDrawing(document, helper);
+  };
+  return options;
+}
+
 void convert(benchmark::State& state, const QString& input, const QString& output) {
+  const shapes::ImportOptions options = helperImport();
   for (auto _ : state) {
-    const shapes::ImportedFigure f = shapes::importFigure(input);
+    const shapes::ImportedFigure f = shapes::importFigure(input, options);
     if (!f.ok) {
       state.SkipWithError(f.error.toStdString().c_str());
       return;
@@ -106,7 +120,7 @@ BENCHMARK(BM_ConvertSvgToPicture)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);  // the SVG renderer needs one
+  QGuiApplication app(argc, argv);  // the helper is awaited in a local event loop
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
