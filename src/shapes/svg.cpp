@@ -54,9 +54,10 @@ qsizetype expansionOf(const QByteArray& bytes, const QHash<QByteArray, qsizetype
   return total;
 }
 
-// The renderer reads the picture files that <image> links to. Linked
-// pictures count for nothing here, but reading a pipe or a device would
-// hang or never end; only plain, non-empty files of sensible size pass.
+// The rewrite leaves pictures out, but a document it cannot parse reaches
+// the renderer as it is, and the renderer reads the files that <image> links
+// to. Linked pictures count for nothing here, but reading a pipe or a device
+// would hang or never end; only plain, non-empty files of sensible size pass.
 QString checkLinkedImage(const QXmlStreamAttributes& attributes) {
   QStringView href = attributes.value(QStringLiteral("http://www.w3.org/1999/xlink"), QStringLiteral("href"));
   if (href.isEmpty()) href = attributes.value(QStringLiteral("href"));
