@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run test bench fidelity asan fuzz install package clean
+.PHONY: deps configure programs build run test bench fidelity asan fuzz install package clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -11,22 +11,29 @@ deps:
 configure: deps
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 
+# The programs alone, with what they need to run (the decoder helper): what
+# `run`, `install` and `package` need. `build` adds the tests and benchmarks.
+PROGRAMS = laserpic laserpic-cli laserpic-decoder
+programs: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target $(PROGRAMS)
+
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+run: programs
 	./$(BUILD_DIR)/laserpic
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-# PREFIX=/usr/local by default; DESTDIR works as usual.
+# PREFIX=/usr/local by default; DESTDIR works as usual. The installed
+# programs are stripped, as in the package.
 PREFIX ?= /usr/local
-install: build
+install: programs
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 # The Debian package, build/laserpic_<version>_<arch>.deb.
-package: build
+package: programs
 	cd $(BUILD_DIR) && cpack -G DEB
 
 bench: build

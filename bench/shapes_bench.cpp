@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "decoder/decoder_client.h"
 #include "shapes/figure_files.h"
 #include "shapes/fitter.h"
 #include "shapes/ilda_fixtures.h"
@@ -70,9 +71,22 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
   return path;
 }
 
+// SVG is read as the programs read it: in the helper, whose start is part of
+// what a conversion costs.
+shapes::ImportOptions helperImport() {
+  shapes::ImportOptions options;
+  options.readSvg = [](const QByteArray& document) {
+    decoder::DecoderOptions helper;
+    helper.program = QStringLiteral(LASERPIC_DECODER_PATH);
+    return decoder::svgDrawing(document, helper);
+  };
+  return options;
+}
+
 void convert(benchmark::State& state, const QString& input, const QString& output) {
+  const shapes::ImportOptions options = helperImport();
   for (auto _ : state) {
-    const shapes::ImportedFigure f = shapes::importFigure(input);
+    const shapes::ImportedFigure f = shapes::importFigure(input, options);
     if (!f.ok) {
       state.SkipWithError(f.error.toStdString().c_str());
       return;
@@ -158,7 +172,8 @@ int main(int argc, char** argv) {
     --argc;
     break;
   }
-  // The SVG renderer needs a QGuiApplication.
+  // The helper is awaited in a local event loop; the default run has a
+  // QGuiApplication, as the programs that fit drawings do.
   std::unique_ptr<QCoreApplication> app;
   if (plain)
     app = std::make_unique<QCoreApplication>(argc, argv);

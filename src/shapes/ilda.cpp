@@ -13,11 +13,7 @@ namespace {
 constexpr int kHeaderSize = 32;
 constexpr int kNameSize = 8;
 constexpr int kFormatAt = 7;
-constexpr int kNameAt = 8;
-constexpr int kCompanyAt = 16;
 constexpr int kCountAt = 24;
-constexpr int kFrameNumberAt = 26;
-constexpr int kTotalFramesAt = 28;
 constexpr std::uint8_t kLastPoint = 0x80;
 constexpr std::uint8_t kBlanked = 0x40;
 constexpr int kPaletteFormat = 2;

@@ -89,8 +89,9 @@ QString quoted(QStringView reference) {
   return text;
 }
 
-// The renderer reads the picture files that <image> links to. Linked
-// pictures count for nothing here, but reading a pipe or a device would
+// The rewrite leaves pictures out, but a document it cannot parse reaches
+// the renderer as it is, and the renderer reads the files that <image> links
+// to. Linked pictures count for nothing here, but reading a pipe or a device would
 // hang or never end; only plain, non-empty files of sensible size pass,
 // judged on the file a reference resolves to (relative to the working
 // folder, as the renderer reads them, links followed). A missing file is

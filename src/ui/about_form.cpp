@@ -98,8 +98,8 @@ TAboutForm::TAboutForm(QWidget* parent)
   Image1->setObjectName(QStringLiteral("Image1"));
   Image1->setGeometry(208, 8, 81, 73);
   Image1->setPicture(aboutPicture());
-  // The version line may run into the picture's corner with a wider font
-  // than the design's; the text stays on top.
+  // The version line may run into the picture's corner when the font is
+  // wider than the one the places were measured with; the text stays on top.
   Image1->lower();
 
   // Its icon comes at the first show: fetching the style's icon reads an

@@ -48,7 +48,8 @@ class TAboutForm : public QDialog {
  private:
   void setLinkColor(QLabel* label, const QColor& color);
 
-  // Controls, named as in the form design (tests find them by object name).
+  // Controls; each carries its member name as object name, by which the
+  // tests find it.
   QLabel* Label4 = nullptr;
   QLabel* Label1 = nullptr;
   QLabel* Label3 = nullptr;

@@ -33,8 +33,8 @@ class PictureBox;
 class ShapeBox;
 class TTextForm;
 
-// The editor window. Its controls are private and named as in the form
-// design (tests find them by object name). Handlers are grouped by the file
+// The editor window. Its controls are private; each carries its member name
+// as object name, by which the tests find it. Handlers are grouped by the file
 // that implements them:
 //   base_form.cpp        window events, view options, undo, the redraw
 //   base_layout.cpp      creation of every control
@@ -169,7 +169,7 @@ class TBaseForm : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
-  // base_layout.cpp: every control at its design place, region by region.
+  // base_layout.cpp: every control at its fixed place, region by region.
   void createControls();
   void createToolRow();
   void createWorkArea();
@@ -234,7 +234,7 @@ class TBaseForm : public QWidget {
   // Puts a new figure in place of the old one, as every figure command does.
   void replaceFigure(const model::PointArray& x, const model::PointArray& y);
 
-  // ---- Controls, named as in the form design. ----
+  // ---- Controls; each object name is the member name. ----
   // Tool row.
   QToolButton* SpeedButtonLoadPicture = nullptr;
   QToolButton* SpeedButtonOpenPic = nullptr;

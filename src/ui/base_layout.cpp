@@ -1,4 +1,4 @@
-// Creation of every control of the editor window at its design place.
+// Creation of every control of the editor window at its fixed place.
 // Controls do not move or grow when the window is resized.
 #include <QAbstractItemView>
 #include <QButtonGroup>
@@ -233,8 +233,7 @@ void TBaseForm::createToolRow() {
   // Pictures from words and from the background picture, in the free room
   // before the colour list (the hidden list above draws nothing there).
   SpeedButtonText = toolButton(this, "SpeedButtonText", 600, 0, QStringLiteral("Текст"));
-  SpeedButtonTrace =
-      toolButton(this, "SpeedButtonTrace", 624, 0, QStringLiteral("Обвести фон"));
+  SpeedButtonTrace = toolButton(this, "SpeedButtonTrace", 624, 0, QStringLiteral("Обвести фон"));
 
   ColorBoxShapeView = new QComboBox(this);
   ColorBoxShapeView->setObjectName(QStringLiteral("ColorBoxShapeView"));

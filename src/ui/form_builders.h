@@ -12,7 +12,7 @@ namespace laserpic::ui {
 // The classic dialog font at a pixel height.
 QFont classicFont(int pixelSize, bool bold = false);
 
-// A label at its design place, sized to its caption once shown.
+// A label at a fixed place, sized to its caption once shown.
 QLabel* makeLabel(QWidget* parent, const QString& name, int left, int top, const QString& caption);
 
 // A flat 22-pixel-high tool button with a hand cursor, its hint as tooltip

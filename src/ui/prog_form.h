@@ -48,7 +48,7 @@ class TProgForm : public QDialog {
   void createControls();
   void warn(const QString& text);
 
-  // ---- Controls, named as in the form design. ----
+  // ---- Controls; each object name is the member name. ----
   QLabel* Labelvib = nullptr;
   QToolButton* SpeedButton1 = nullptr;
   QToolButton* SpeedButton2 = nullptr;

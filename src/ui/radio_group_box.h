@@ -7,8 +7,8 @@ class QButtonGroup;
 
 namespace laserpic::ui {
 
-// A captioned group of radio buttons with the design's ItemIndex (-1 when
-// none is chosen). Both device windows choose their port with one. Its
+// A captioned group of radio buttons that reports the chosen one's position
+// as ItemIndex (-1 when none is chosen). Both device windows choose their port with one. Its
 // caption sits on the frame line, so even a group only 28 pixels high keeps
 // its items inside the frame.
 class RadioGroupBox : public QGroupBox {

@@ -213,7 +213,8 @@ void TTxComForm::SpeedButtonBegTxClick() {
 }
 
 void TTxComForm::SpeedButtonTablClick() {
-  // The design sizes are outer sizes, frame and title bar included.
+  // The two sizes include frame and title bar, which are taken off before
+  // resizing.
   const QSize frame = frameGeometry().size() - geometry().size();
   if (frameGeometry().height() <= 150) {
     SpeedButtonTabl->setText(kCloseStatus);

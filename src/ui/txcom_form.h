@@ -48,7 +48,7 @@ class TTxComForm : public QDialog {
   void setNameText(const QString& text);
   void warn(const QString& text);
 
-  // ---- Controls, named as in the form design. ----
+  // ---- Controls; each object name is the member name. ----
   QLabel* LabelNameFile = nullptr;
   QLabel* Label1 = nullptr;
   QLineEdit* EditNameFile = nullptr;

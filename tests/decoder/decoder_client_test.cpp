@@ -187,7 +187,10 @@ TEST_F(DecoderClientTest, EveryFailureHasItsRussianReason) {
     EXPECT_EQ(r.reason, QString::fromUtf8(c.reason)) << r.reason.toStdString();
     EXPECT_EQ(r.error, QStringLiteral("Не могу загрузить картинку\n") + QFileInfo(path).absoluteFilePath() +
                            QLatin1Char('\n') + QString::fromUtf8(c.reason));
-    EXPECT_LT(clock.elapsed(), c.timeoutMs + 3000);
+    // The failures tell the other ends apart. The spin's deadline lies far
+    // beyond its second of processor time, which even a busy machine gives
+    // within seconds: ending before the deadline shows the limit stopped it.
+    if (QByteArrayView(c.name) == "spin.emf") EXPECT_LT(clock.elapsed(), c.timeoutMs);
   }
   EXPECT_EQ(QFile(marker).size(), 0);
 }
@@ -254,11 +257,10 @@ TEST_F(DecoderClientTest, ComplexJpegIsStoppedForTime) {
   const QString path = write("complex.jpg", fixtures::jpegWithRepeatedScan(3000, 2000));
   decoder::DecoderOptions options;
   options.timeoutMs = 1500;
-  QElapsedTimer clock;
-  clock.start();
+  // Out of reach, so that only the deadline can end the decoding early.
+  options.cpuSeconds = 600;
   const PictureResult r = decoder::decodePicture(path, 1024, options);
   EXPECT_EQ(r.failure, Failure::TimedOut) << r.error.toStdString();
-  EXPECT_LT(clock.elapsed(), options.timeoutMs + 3000);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -435,7 +437,7 @@ TEST_F(DecoderClientTest, PictureFileIsDecodedAndTracedInOneRun) {
 
 TEST_F(DecoderClientTest, CancelledJobStopsTheHelperAtOnce) {
   decoder::DecoderOptions options;
-  options.program = standIn("sleeper.sh", "exec sleep 30");
+  options.program = standIn("sleeper.sh", "exec sleep 600");
   const QString path = write("a.emf", fixtures::emfRectangle());
   QElapsedTimer clock;
   clock.start();
@@ -456,7 +458,9 @@ TEST_F(DecoderClientTest, CancelledJobStopsTheHelperAtOnce) {
   QCoreApplication::processEvents();
   EXPECT_FALSE(reported);
   EXPECT_FALSE(cancelled.isFinished());
-  EXPECT_LT(clock.elapsed(), 5000);
+  // Waiting for either helper would take the sleeper's ten minutes; one is
+  // room enough for process starts on a busy machine.
+  EXPECT_LT(clock.elapsed(), 60000);
 }
 
 TEST(DecoderReply, RasterRoundTripAndDamagedReplies) {

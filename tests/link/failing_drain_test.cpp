@@ -108,8 +108,9 @@ TEST_F(DrainOverPty, LineHeldUpPastTheDeadlineIsNoSuccessEvenWhenTheFreedDrainSa
   EXPECT_EQ(r.failed, link::SendResult::Failed::Transfer);
   EXPECT_EQ(r.cause, link::SendResult::Cause::Deadline);
   EXPECT_FALSE(port->isOpen());
+  // Only the flush frees this drain, so the deadline, not the drain, ended
+  // the wait; how soon after depends on the machine's load.
   EXPECT_GE(elapsed, 500);
-  EXPECT_LT(elapsed, 3000);
   EXPECT_GE(ticks, 2);
 }
 

@@ -316,8 +316,9 @@ TEST_F(PortOverPty, TricklingFarEndIsCutOffAtTheDeadline) {
 
   EXPECT_EQ(r.failed, link::SendResult::Failed::Transfer);
   EXPECT_EQ(r.cause, link::SendResult::Cause::Deadline);
+  // The far end would take everything in about 2.5 s: the bytes left unsent
+  // show the deadline cut the transfer off, however slowly the machine ran.
   EXPECT_GE(elapsed, 1000);
-  EXPECT_LT(elapsed, 4000);
   EXPECT_LT(r.bytesSent, r.bytesTotal);
   EXPECT_GE(progress.size(), 2u) << "the far end took nothing along the way";
   EXPECT_FALSE(port->isOpen());

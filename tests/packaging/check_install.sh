@@ -17,6 +17,14 @@ for f in bin/laserpic bin/laserpic-cli libexec/laserpic/laserpic-decoder \
 done
 [ -x "$prefix/bin/laserpic" ] && [ -x "$prefix/libexec/laserpic/laserpic-decoder" ]
 
+# Installed programs are stripped, as in the package.
+for f in bin/laserpic bin/laserpic-cli libexec/laserpic/laserpic-decoder; do
+  sections=$(readelf --section-headers --wide "$prefix/$f")
+  if grep -qE '\.(symtab|debug_info) ' <<< "$sections"; then
+    echo "not stripped after install: $f"; exit 1
+  fi
+done
+
 # The installed helper decodes on its own.
 magic=$("$prefix/libexec/laserpic/laserpic-decoder" jpeg 16 "$source/src/ui/resources/sample_picture.jpg" | head -c 8)
 [ "$magic" = LPRASTER ] || { echo "the installed helper does not decode"; exit 1; }

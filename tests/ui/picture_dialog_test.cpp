@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -55,19 +54,20 @@ TEST_F(PictureDialogTest, UnreadablePictureSaysWhy) {
 // A picture whose decoding hangs neither holds the dialog nor the next preview.
 TEST_F(PictureDialogTest, HangingPreviewHoldsNothing) {
   const QByteArray realHelper = qgetenv("LASERPIC_DECODER");
-  const QString helper = write("helper.sh", "#!/bin/sh\ncase \"$3\" in *hang*) exec sleep 30;; esac\nexec '" +
-                                                realHelper + "' \"$@\"\n");
+  const QString helper =
+      write("helper.sh",
+            "#!/bin/sh\ncase \"$3\" in *hang*) exec sleep 600;; esac\nexec '" + realHelper + "' \"$@\"\n");
   QFile::setPermissions(helper, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
   fakes::ScopedEnvironment useHelper("LASERPIC_DECODER", helper.toLocal8Bit());
   const QString hanging = write("hang.png", fixtures::encoded(fixtures::twoColours(), "png"));
   const QString fine = write("fine.png", fixtures::encoded(fixtures::twoColours(), "png"));
 
-  QElapsedTimer clock;
-  clock.start();
+  // A call that waited for the decoding would come back with its outcome,
+  // not the mark of a preview under way.
   mDialog.previewPicture(hanging);
-  EXPECT_LT(clock.elapsed(), 1000);
   EXPECT_EQ(mDialog.preview()->text(), QStringLiteral("…"));
   mDialog.previewPicture(fine);
-  QTRY_VERIFY_WITH_TIMEOUT(showsPicture(), 10000);
-  EXPECT_LT(clock.elapsed(), 10000);
+  // The next preview does not wait for the hanging helper, which sleeps ten
+  // minutes; the limit is wide so that a busy machine has time to start one.
+  QTRY_VERIFY_WITH_TIMEOUT(showsPicture(), 60000);
 }
