@@ -56,4 +56,11 @@ inline constexpr double kComfortableStep = 10.0;
 // drawing has no point at all or takes longer than the options allow.
 FitResult fitDrawing(const Drawing& drawing, Placement placement, const FitOptions& options = {});
 
+// Spreads 256 points evenly by length along a closed path (the last point
+// leads back to the first), with a point on every turn sharper than 30
+// degrees, as the fit keeps them. Every point lies on the path; they are
+// not rounded. Empty for an empty path; a path of one
+// spot gives that spot 256 times.
+std::vector<QPointF> spreadEvenly(const std::vector<QPointF>& closedPath);
+
 }  // namespace laserpic::shapes
