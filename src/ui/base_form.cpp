@@ -25,6 +25,7 @@ TBaseForm::TBaseForm(model::FigureModel& model, QWidget* parent)
   connectFileCommands();
   connectBackground();
   connectWords();
+  connectTransform();
   connectKeys();
   FormCreate();
 }

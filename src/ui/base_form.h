@@ -29,6 +29,7 @@ class TAboutForm;
 class TTxComForm;
 class TProgForm;
 class TTextForm;
+class TTransformForm;
 
 // The editor window. Its controls are private and named as in the form
 // design (tests find them by object name). Handlers are grouped by the file
@@ -40,6 +41,7 @@ class TTextForm;
 //   base_file.cpp        picture files, close question
 //   base_background.cpp  tracing background picture
 //   base_words.cpp       figures from text and from the background picture
+//   base_transform.cpp   transforming the figure, even spacing
 //   base_keys.cpp        keyboard shortcuts
 class TBaseForm : public QWidget {
   Q_OBJECT
@@ -109,6 +111,10 @@ class TBaseForm : public QWidget {
   void SpeedButtonTextClick();
   void SpeedButtonTraceClick();
 
+  // Transforming the figure or its selection, even spacing (base_transform.cpp).
+  void SpeedButtonTransformClick();
+  void SpeedButtonEvenLengthClick();
+
   // Mouse on the drawing area and point list commands (base_editing.cpp).
   void PaintBoxDrawMouseDown(Qt::MouseButton Button, int X, int Y);
   void PaintBoxDrawMouseMove(int X, int Y);
@@ -166,6 +172,7 @@ class TBaseForm : public QWidget {
   void connectFileCommands();  // base_file.cpp
   void connectBackground();    // base_background.cpp
   void connectWords();         // base_words.cpp
+  void connectTransform();     // base_transform.cpp
   void connectKeys();          // base_keys.cpp
 
   // The undo button is enabled exactly while the model counts as modified.
@@ -212,6 +219,9 @@ class TBaseForm : public QWidget {
   // Puts a new figure in place of the old one, as every figure command does.
   void replaceFigure(const model::PointArray& x, const model::PointArray& y);
 
+  // ---- Transforming the figure (base_transform.cpp). ----
+  TTransformForm* mTransformForm = nullptr;  // kept for the run, so the values stay
+
   // ---- Controls, named as in the form design. ----
   // Tool row.
   QToolButton* SpeedButtonLoadPicture = nullptr;
@@ -237,6 +247,8 @@ class TBaseForm : public QWidget {
   QComboBox* ComboBoxLenght = nullptr;
   QToolButton* SpeedButtonText = nullptr;
   QToolButton* SpeedButtonTrace = nullptr;
+  QToolButton* SpeedButtonTransform = nullptr;
+  QToolButton* SpeedButtonEvenLength = nullptr;
   QComboBox* ColorBoxShapeView = nullptr;
   QToolButton* SpeedButtonTools = nullptr;
   QToolButton* SpeedButtonAbout = nullptr;

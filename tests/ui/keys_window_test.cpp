@@ -105,6 +105,9 @@ TEST_F(KeysWindowTest, ShortcutsOpenTheDialogsAndWindowsOfTheirButtons) {
   ASSERT_TRUE(e.activate());
   EXPECT_EQ(modalOpenedBy([&] { QTest::keyClick(&e.form, Qt::Key_U, Qt::ControlModifier); }),
             QStringLiteral("TxComForm"));
+  ASSERT_TRUE(e.activate());
+  EXPECT_EQ(modalOpenedBy([&] { QTest::keyClick(&e.form, Qt::Key_R, Qt::ControlModifier); }),
+            QStringLiteral("TransformForm"));
 }
 
 TEST_F(KeysWindowTest, NoShortcutFiresWhileATransferRuns) {
@@ -121,7 +124,9 @@ TEST_F(KeysWindowTest, NoShortcutFiresWhileATransferRuns) {
                                     Qt::CTRL | Qt::Key_O,
                                     Qt::CTRL | Qt::Key_S,
                                     Qt::CTRL | Qt::Key_U,
-                                    QKeyCombination(Qt::Key_F1)};
+                                    QKeyCombination(Qt::Key_F1),
+                                    Qt::CTRL | Qt::Key_R,
+                                    Qt::CTRL | Qt::SHIFT | Qt::Key_L};
     for (const QKeyCombination& k : keys)
       EXPECT_TRUE(modalOpenedBy([&] { QTest::keyClick(&e.form, k.key(), k.keyboardModifiers()); }).isEmpty());
   }
@@ -144,6 +149,8 @@ TEST_F(KeysWindowTest, HintsNameTheShortcutAndKeepTheirText) {
       {"SpeedButtonInsertPoint", "Вставить точку", "Вставить точку (Ins)"},
       {"SpeedButtonAbout", "О программе", "О программе (F1)"},
       {"SpeedButtonTrace", "Обвести фон", "Обвести фон (Ctrl+Shift+T)"},
+      {"SpeedButtonTransform", "Преобразование", "Преобразование (Ctrl+R)"},
+      {"SpeedButtonEvenLength", "Равномерно по длине", "Равномерно по длине (Ctrl+Shift+L)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
