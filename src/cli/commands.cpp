@@ -6,8 +6,9 @@
 namespace laserpic::cli {
 
 const QList<Command>& commands() {
-  static const QList<Command> table = {convertCommand(), infoCommand(),  uploadCommand(), programCommand(),
-                                       modeCommand(),    portsCommand(), textCommand(),   traceCommand()};
+  static const QList<Command> table = {convertCommand(), infoCommand(),  uploadCommand(),
+                                       programCommand(), modeCommand(),  portsCommand(),
+                                       textCommand(),    traceCommand(), transformCommand()};
   return table;
 }
 

@@ -13,5 +13,6 @@ Command modeCommand();
 Command portsCommand();
 Command textCommand();
 Command traceCommand();
+Command transformCommand();
 
 }  // namespace laserpic::cli
