@@ -73,6 +73,7 @@ TEST_F(KeysWindowTest, EachShortcutDoesWhatItsButtonDoes) {
       {"SpeedButtonUndo", Qt::CTRL | Qt::Key_Z},
       {"SpeedButtonInsertPoint", QKeyCombination(Qt::Key_Insert)},
       {"SpeedButtonDeletePoint", QKeyCombination(Qt::Key_Delete)},
+      {"SpeedButtonEvenLength", Qt::CTRL | Qt::SHIFT | Qt::Key_L},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
