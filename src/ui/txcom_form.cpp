@@ -168,9 +168,13 @@ void TTxComForm::warn(const QString& text) {
 void TTxComForm::SpeedButtonBegTxClick() {
   if (mTransferRunning) return;
   mKeepLogOnActivation = false;
-  if (model::measureBeam(mModel.PicX, mModel.PicY).still &&
-      !prompts().askYesNoDefaultNo(this, PromptIcon::Warning, windowTitle(), model::stillBeamQuestion()))
-    return;
+  if (model::measureBeam(mModel.PicX, mModel.PicY).still) {
+    // The question's closing activates this window again, which must not
+    // take the typed name away.
+    mKeepLogOnActivation = true;
+    if (!prompts().askYesNoDefaultNo(this, PromptIcon::Warning, windowTitle(), model::stillBeamQuestion()))
+      return;
+  }
   const QString nameText = EditNameFile->text();
   const link::UploadFrames upload = link::buildUpload(mModel.PicX, mModel.PicY, nameText,
                                                       CheckBoxInvX->isChecked(), CheckBoxInvY->isChecked());

@@ -295,6 +295,31 @@ TEST_F(TxComFormTest, AStillBeamIsSentOnlyAfterYes) {
   EXPECT_EQ(pty.read(link::kUploadSize).size(), link::kUploadSize);
 }
 
+// The question box, closing, activates the window again, as a real one does.
+class ActivatingPrompts : public fakes::ScriptedPrompts {
+ public:
+  explicit ActivatingPrompts(QWidget* window) : mWindow(window) {}
+  bool askYesNo(QWidget* parent, ui::PromptIcon icon, const QString& title, const QString& text) override {
+    const bool answer = ScriptedPrompts::askYesNo(parent, icon, title, text);
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(mWindow, &activate);
+    return answer;
+  }
+
+ private:
+  QWidget* mWindow;
+};
+
+TEST_F(TxComFormTest, TheStillBeamQuestionKeepsTheTypedName) {
+  ActivatingPrompts asking(&form);
+  model::clearFigure(model);
+  c.name->setText(QStringLiteral("Typed"));
+  QTest::mouseClick(c.start, Qt::LeftButton);
+  ASSERT_EQ(asking.questions.size(), 1u);
+  EXPECT_EQ(c.name->text(), QStringLiteral("Typed"));
+  EXPECT_TRUE(pty.read(1, 50).isEmpty());
+}
+
 // The real question box: Enter alone must not send.
 TEST(StillBeamQuestion, NoIsTheDefaultAnswer) {
   QString defaultText;
