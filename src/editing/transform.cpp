@@ -68,11 +68,6 @@ std::uint8_t toField(double v, bool* cut) {
 
 }  // namespace
 
-bool TransformParams::isIdentity() const {
-  return scaleXPercent == 100 && scaleYPercent == 100 && rotateDegrees == 0 && !mirrorX && !mirrorY &&
-         moveX == 0 && moveY == 0 && !centre && !fill;
-}
-
 model::PointArray transformedPoints(const model::FigureModel& m) {
   model::PointArray all;
   all.fill(1);

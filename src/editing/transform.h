@@ -27,8 +27,6 @@ struct TransformParams {
   // The centre of scaling, rotation and mirroring; without it, the centre of
   // mass of the points transformed.
   std::optional<QPointF> pivot;
-
-  bool isIdentity() const;
 };
 
 // Which of the 256 points a transform moves: the area selection's marks
