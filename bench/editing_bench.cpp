@@ -1,5 +1,6 @@
 // Cost of a mouse move over the drawing area: a move that picks up and moves a
 // point must keep up with the mouse, a move that changes nothing must not redraw.
+// Also the transform of the figure and its even spacing.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 
 #include <cmath>
 
+#include "editing/transform.h"
 #include "ui/base_form.h"
 #include "ui/surfaces.h"
 
@@ -99,6 +101,29 @@ void BM_MoveChangesNothing(benchmark::State& state) {
       static_cast<double>(form.fullRedrawCount() - start) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_MoveChangesNothing)->Unit(benchmark::kMicrosecond);
+
+// The transform window works the result out again at every keystroke, while
+// the drawing area follows.
+void BM_TransformFigure(benchmark::State& state) {
+  model::FigureModel m;
+  makeCircle(m);
+  model::PointArray all;
+  all.fill(1);
+  editing::TransformParams p;
+  p.scaleXPercent = p.scaleYPercent = 80;
+  p.rotateDegrees = 17;
+  p.moveX = 5;
+  for (auto _ : state) benchmark::DoNotOptimize(editing::transformFigure(m.PicX, m.PicY, all, p));
+}
+BENCHMARK(BM_TransformFigure)->Unit(benchmark::kMicrosecond);
+
+// "Равномерно по длине" on a circle: the fitter's spreading over 256 points.
+void BM_RespaceEvenly(benchmark::State& state) {
+  model::FigureModel m;
+  makeCircle(m);
+  for (auto _ : state) benchmark::DoNotOptimize(editing::respaceEvenly(m.PicX, m.PicY));
+}
+BENCHMARK(BM_RespaceEvenly)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

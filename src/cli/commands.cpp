@@ -8,7 +8,8 @@ namespace laserpic::cli {
 const QList<Command>& commands() {
   static const QList<Command> table = {convertCommand(), infoCommand(),  uploadCommand(),
                                        programCommand(), modeCommand(),  portsCommand(),
-                                       textCommand(),    traceCommand(), mergeCommand()};
+                                       textCommand(),    traceCommand(), mergeCommand(),
+                                       transformCommand()};
   return table;
 }
 

@@ -14,5 +14,6 @@ Command portsCommand();
 Command textCommand();
 Command traceCommand();
 Command mergeCommand();
+Command transformCommand();
 
 }  // namespace laserpic::cli

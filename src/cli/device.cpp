@@ -15,6 +15,7 @@
 #include "link/serial_port.h"
 #include "model/picture_file.h"
 #include "platform/serial_line.h"
+#include "model/still_beam.h"
 #include "shapes/figure_files.h"
 
 namespace laserpic::cli {
@@ -95,7 +96,8 @@ bool needsPort(const Command& self, const ParsedArgs& parsed, int* status) {
 int runUpload(const QStringList& args) {
   const Command self = uploadCommand();
   const ParsedArgs parsed = parseArgs(args, {QStringLiteral("--port"), QStringLiteral("--name")},
-                                      {QStringLiteral("--no-invert-x"), QStringLiteral("--no-invert-y")});
+                                      {QStringLiteral("--no-invert-x"), QStringLiteral("--no-invert-y"),
+                                       QStringLiteral("--allow-still-beam")});
   int status = kExitUsage;
   if (!needsPort(self, parsed, &status)) return status;
   if (parsed.positional.size() != 1) return usageError(self, QStringLiteral("нужен один файл картинки"));
@@ -105,6 +107,9 @@ int runUpload(const QStringList& args) {
   const shapes::ImportedFigure figure = readFigure(path);
   if (!figure.ok) return fail(figure.error);
   if (!figure.warning.isEmpty()) warn(figure.warning);
+  // The window asks; a script cannot answer, so it must say so beforehand.
+  if (model::measureBeam(figure.x, figure.y).still && !parsed.has(QStringLiteral("--allow-still-beam")))
+    return fail(model::stillBeamQuestion() + QStringLiteral(" Если да, добавьте --allow-still-beam."));
   // The upload window offers the picture file's name without its extension.
   const QString name = parsed.has(QStringLiteral("--name")) ? parsed.value(QStringLiteral("--name"))
                                                             : model::pictureNameFromPath(path);
@@ -166,7 +171,8 @@ int runPorts(const QStringList& args) {
 }  // namespace
 
 Command uploadCommand() {
-  return {"upload", "PICTURE --port DEVICE [--name NAME] [--no-invert-x] [--no-invert-y]",
+  return {"upload",
+          "PICTURE --port DEVICE [--name NAME] [--no-invert-x] [--no-invert-y] [--allow-still-beam]",
           "загружает картинку в устройство, как окно загрузки", runUpload,
           "PICTURE: .fgr, .ild (первый кадр, как есть) или .svg (вписанный в поле).\n"
           "DEVICE: com1, com2 (как в окнах: /dev/ttyS0, /dev/ttyS1 или LASERPIC_COM1/2)\n"
@@ -174,6 +180,9 @@ Command uploadCommand() {
           "NAME: имя картинки в устройстве, до 8 латинских символов; по умолчанию -\n"
           "имя файла без расширения. Координаты инвертируются, как при отмеченных\n"
           "\"инверсия X\" и \"инверсия Y\", если не сказано --no-invert-x/-y.\n"
+          "Картинку с путём короче 40 единиц или размером меньше 8 x 8 (луч почти\n"
+          "неподвижен, это опасно для глаз) передаёт только с --allow-still-beam;\n"
+          "без него - код 1.\n"
           "Печатает журнал передачи; код 0 - только когда ушли все 533 байта.\n"};
 }
 

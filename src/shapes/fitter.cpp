@@ -1229,11 +1229,25 @@ double strayOf(const std::vector<WalkPoint>& walk, const std::vector<QPointF>& f
   return worst;
 }
 
+// How the points between the anchors are shared out.
+enum class Spacing {
+  // Where chords would stray most from the walk, curves weighed by turning.
+  FollowCurves,
+  // Evenly by length: every gap's steps as close to one length as its
+  // anchors allow.
+  EvenLength,
+};
+
 // Spreads the figure's points along the walk: anchors exactly where they are,
-// the rest gap by gap where chords would stray most from the walk. On a line
-// walked twice, a point that would land on a spot already taken moves half
-// a step on, so that the line shows twice as many points.
-std::vector<QPointF> spread(const std::vector<WalkPoint>& walk, double* walkLength) {
+// the rest gap by gap where chords would stray most from the walk (or evenly
+// by length). On a line walked twice, a point that would land on a spot
+// already taken moves half a step on, so that the line shows twice as many
+// points.
+std::vector<QPointF> spread(const std::vector<WalkPoint>& walk, double* walkLength,
+                            Spacing spacing = Spacing::FollowCurves) {
+  const bool even = spacing == Spacing::EvenLength;
+  // Even spacing weighs no turning: a step is its length.
+  const double turnEffort = even ? 0.0 : kTurnEffort;
   const int m = static_cast<int>(walk.size());
   // Positions along the walk, joins counted at kJoinWeight of their length:
   // anchors are chosen in these.
@@ -1279,7 +1293,7 @@ std::vector<QPointF> spread(const std::vector<WalkPoint>& walk, double* walkLeng
       const int next = (i + 1) % m;
       const double bend =
           ((anchored[size_t(i)] ? 0 : turn[size_t(i)]) + (anchored[size_t(next)] ? 0 : turn[size_t(next)])) /
-          2 * kTurnEffort;
+          2 * turnEffort;
       const double e = segment[size_t(i)] + (walk[size_t(i)].join ? 0 : bend);
       if (i + 1 < m)
         a.effort[size_t(i) + 1] = a.effort[size_t(i)] + e;
@@ -1304,7 +1318,8 @@ std::vector<QPointF> spread(const std::vector<WalkPoint>& walk, double* walkLeng
         ++j;
         continue;
       }
-      if (!walk[size_t(v)].join && !walk[size_t((v + m - 1) % m)].join) bendOf[size_t(j)] += turn[size_t(v)];
+      if (!even && !walk[size_t(v)].join && !walk[size_t((v + m - 1) % m)].join)
+        bendOf[size_t(j)] += turn[size_t(v)];
     }
     auto need = [&](int j, int points) {
       const double steps = points + 1;
@@ -1392,9 +1407,10 @@ std::vector<QPointF> spread(const std::vector<WalkPoint>& walk, double* walkLeng
   // Points on every turn draw the joins as single lines and keep corners
   // sharp; when points are short, that can cost the drawing itself, so the
   // leaner ways are tried too and taken when they follow it clearly better.
-  Allocation allocation = allocateWith(Anchoring::Turns);
-  // A drawing far too long for its points is rough whichever way.
-  const bool compare = realLength / kPoints <= 2 * kComfortableStep;
+  Allocation allocation = allocateWith(even ? Anchoring::DrawingTurns : Anchoring::Turns);
+  // A drawing far too long for its points is rough whichever way; even
+  // spacing keeps its corners whatever a leaner placement would gain.
+  const bool compare = !even && realLength / kPoints <= 2 * kComfortableStep;
   double best = -1;
   for (Anchoring other : {Anchoring::DrawingTurns, Anchoring::None}) {
     if (!compare) break;
@@ -1670,6 +1686,16 @@ FitResult fitDrawing(const Drawing& drawing, Placement placement, const FitOptio
             .arg(kComfortableStep);
   result.ok = true;
   return result;
+}
+
+std::vector<QPointF> spreadEvenly(const std::vector<QPointF>& closedPath) {
+  std::vector<WalkPoint> walk;
+  walk.reserve(closedPath.size());
+  for (const QPointF& p : closedPath) walk.push_back({p});
+  walk = tidyWalk(walk);
+  if (walk.empty()) return {};
+  double length = 0;
+  return spread(walk, &length, Spacing::EvenLength);
 }
 
 }  // namespace laserpic::shapes

@@ -61,4 +61,11 @@ FitResult fitDrawing(const Drawing& drawing, Placement placement, const FitOptio
 // their places. Points that are not finite and repeats are left out.
 Drawing placedDrawing(const Drawing& drawing, Placement placement);
 
+// Spreads 256 points evenly by length along a closed path (the last point
+// leads back to the first), with a point on every turn sharper than 30
+// degrees, as the fit keeps them. Every point lies on the path; they are
+// not rounded. Empty for an empty path; a path of one
+// spot gives that spot 256 times.
+std::vector<QPointF> spreadEvenly(const std::vector<QPointF>& closedPath);
+
 }  // namespace laserpic::shapes

@@ -23,6 +23,7 @@ TBaseForm::TBaseForm(model::FigureModel& model, QWidget* parent)
   connectFileCommands();
   connectBackground();
   connectWords();
+  connectTransform();
   connectKeys();
   FormCreate();
 }

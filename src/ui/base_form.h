@@ -32,6 +32,7 @@ class PaintBox;
 class PictureBox;
 class ShapeBox;
 class TTextForm;
+class TTransformForm;
 
 // The editor window. Its controls are private; each carries its member name
 // as object name, by which the tests find it. Handlers are grouped by the file
@@ -43,6 +44,7 @@ class TTextForm;
 //   base_file.cpp        picture files, close question
 //   base_background.cpp  tracing background picture
 //   base_words.cpp       figures from text and from the background picture
+//   base_transform.cpp   transforming the figure, even spacing
 //   base_keys.cpp        keyboard shortcuts
 class TBaseForm : public QWidget {
   Q_OBJECT
@@ -126,6 +128,10 @@ class TBaseForm : public QWidget {
   // `add`: the trace joins the figure instead of replacing it.
   void SpeedButtonTraceClick(bool add = false);
 
+  // Transforming the figure or its selection, even spacing (base_transform.cpp).
+  void SpeedButtonTransformClick();
+  void SpeedButtonEvenLengthClick();
+
   // Mouse on the drawing area and point list commands (base_editing.cpp).
   void PaintBoxDrawMouseDown(Qt::MouseButton Button, int X, int Y);
   void PaintBoxDrawMouseMove(int X, int Y);
@@ -183,6 +189,7 @@ class TBaseForm : public QWidget {
   void connectFileCommands();  // base_file.cpp
   void connectBackground();    // base_background.cpp
   void connectWords();         // base_words.cpp
+  void connectTransform();     // base_transform.cpp
   void connectKeys();          // base_keys.cpp
 
   // The undo button is enabled exactly while the model counts as modified.
@@ -234,6 +241,9 @@ class TBaseForm : public QWidget {
   // Puts a new figure in place of the old one, as every figure command does.
   void replaceFigure(const model::PointArray& x, const model::PointArray& y);
 
+  // ---- Transforming the figure (base_transform.cpp). ----
+  TTransformForm* mTransformForm = nullptr;  // kept for the run, so the values stay
+
   // ---- Controls; each object name is the member name. ----
   // Tool row.
   QToolButton* SpeedButtonLoadPicture = nullptr;
@@ -260,6 +270,8 @@ class TBaseForm : public QWidget {
   QComboBox* ComboBoxLenght = nullptr;
   QToolButton* SpeedButtonText = nullptr;
   QToolButton* SpeedButtonTrace = nullptr;
+  QToolButton* SpeedButtonTransform = nullptr;
+  QToolButton* SpeedButtonEvenLength = nullptr;
   QComboBox* ColorBoxShapeView = nullptr;
   QToolButton* SpeedButtonTools = nullptr;
   QToolButton* SpeedButtonAbout = nullptr;

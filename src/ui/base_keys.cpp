@@ -55,6 +55,8 @@ void TBaseForm::connectKeys() {
       {SpeedButtonAbout, QKeySequence(Qt::Key_F1)},
       {SpeedButtonText, QKeySequence(Qt::CTRL | Qt::Key_T)},
       {SpeedButtonTrace, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)},
+      {SpeedButtonTransform, QKeySequence(Qt::CTRL | Qt::Key_R)},
+      {SpeedButtonEvenLength, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)},
   };
   for (const auto& k : keys) {
     // Window shortcuts are dead while a secondary window is open over this

@@ -234,6 +234,10 @@ void TBaseForm::createToolRow() {
   // before the colour list (the hidden list above draws nothing there).
   SpeedButtonText = toolButton(this, "SpeedButtonText", 600, 0, QStringLiteral("Текст"));
   SpeedButtonTrace = toolButton(this, "SpeedButtonTrace", 624, 0, QStringLiteral("Обвести фон"));
+  // Transforming and respacing the figure, in the room left before the list.
+  SpeedButtonTransform = toolButton(this, "SpeedButtonTransform", 648, 0, QStringLiteral("Преобразование"));
+  SpeedButtonEvenLength =
+      toolButton(this, "SpeedButtonEvenLength", 672, 0, QStringLiteral("Равномерно по длине"));
 
   ColorBoxShapeView = new QComboBox(this);
   ColorBoxShapeView->setObjectName(QStringLiteral("ColorBoxShapeView"));

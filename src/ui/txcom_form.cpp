@@ -16,6 +16,7 @@
 #include "glyphs.h"
 #include "link/device_link.h"
 #include "link/frames.h"
+#include "model/still_beam.h"
 #include "port_choice.h"
 #include "radio_group_box.h"
 #include "transfer_input_block.h"
@@ -167,6 +168,13 @@ void TTxComForm::warn(const QString& text) {
 void TTxComForm::SpeedButtonBegTxClick() {
   if (mTransferRunning) return;
   mKeepLogOnActivation = false;
+  if (model::measureBeam(mModel.PicX, mModel.PicY).still) {
+    // The question's closing activates this window again, which must not
+    // take the typed name away.
+    mKeepLogOnActivation = true;
+    if (!prompts().askYesNoDefaultNo(this, PromptIcon::Warning, windowTitle(), model::stillBeamQuestion()))
+      return;
+  }
   const QString nameText = EditNameFile->text();
   const link::UploadFrames upload = link::buildUpload(mModel.PicX, mModel.PicY, nameText,
                                                       CheckBoxInvX->isChecked(), CheckBoxInvY->isChecked());

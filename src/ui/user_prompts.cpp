@@ -59,6 +59,16 @@ class QtPrompts final : public UserPrompts {
     return Answer::Cancel;
   }
 
+  bool askYesNoDefaultNo(QWidget* parent, PromptIcon icon, const QString& title,
+                         const QString& text) override {
+    QMessageBox box(toQt(icon), title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+  }
+
   QString openFileName(QWidget* parent, const QString& caption, const QString& initialPath,
                        const QString& filter) override {
     return QFileDialog::getOpenFileName(parent, caption, initialPath, filter);

@@ -23,6 +23,13 @@ class UserPrompts {
   // The same buttons, but Escape or closing the box is an answer of its own.
   virtual Answer askYesNoOrCancel(QWidget* parent, PromptIcon icon, const QString& title,
                                   const QString& text) = 0;
+
+  // The same question with No as the default button, where a hasty Enter
+  // must not say Yes.
+  virtual bool askYesNoDefaultNo(QWidget* parent, PromptIcon icon, const QString& title,
+                                 const QString& text) {
+    return askYesNo(parent, icon, title, text);
+  }
   // File dialogs. They return the chosen path, or an empty text when cancelled.
   virtual QString openFileName(QWidget* parent, const QString& caption, const QString& initialPath,
                                const QString& filter) = 0;

@@ -252,6 +252,34 @@ TEST_F(CliDeviceTest, SignalMidUploadLeavesThePortFreeAndEndsByThatSignal) {
   EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
 }
 
+TEST_F(CliDeviceTest, AStillBeamIsRefusedUnlessAllowed) {
+  model::FigureModel still;
+  model::clearFigure(still);  // the start figure: every point on the centre
+  const QString stillPicture = dir.filePath(QStringLiteral("still.fgr"));
+  ASSERT_TRUE(model::savePictureFile(still, stillPicture).ok());
+
+  const Outcome refused = cli({"upload", stillPicture, "--port", cliLine.slaveName()});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_TRUE(
+      refused.err.contains(QStringLiteral("Луч почти неподвижен: это опасно для глаз. Всё равно передать?")))
+      << refused.err.toStdString();
+  EXPECT_TRUE(cliLine.read(1, 100, 0).isEmpty());
+
+  // Allowed, it sends what the window sends after "Да".
+  still.PicName = model::pictureNameFromPath(stillPicture);
+  ui::TTxComForm form{still};
+  form.show();
+  form.FormActivate();
+  prompts.answers = {true};
+  QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("SpeedButtonBegTx")), Qt::LeftButton);
+  ASSERT_EQ(prompts.questions.size(), 1u);
+  const QByteArray fromWindow = windowLine.read(link::kUploadSize);
+  ASSERT_EQ(fromWindow.size(), link::kUploadSize);
+  const Outcome allowed = cli({"upload", stillPicture, "--port", cliLine.slaveName(), "--allow-still-beam"});
+  EXPECT_EQ(allowed.exitCode, 0) << allowed.err.toStdString();
+  EXPECT_EQ(cliLine.read(link::kUploadSize).toHex(), fromWindow.toHex());
+}
+
 TEST_F(CliDeviceTest, WrongCommandLinesExitWith2AndSendNothing) {
   const QList<QStringList> lines = {
       {"upload", picture},                              // no port

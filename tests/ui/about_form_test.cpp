@@ -142,7 +142,7 @@ TEST(Glyphs, AllPicturesDiffer) {
     contents << QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
   }
   EXPECT_EQ(contents.size(), names.size());
-  EXPECT_EQ(names.size(), 35);
+  EXPECT_EQ(names.size(), 37);
 }
 
 }  // namespace

@@ -73,6 +73,7 @@ TEST_F(KeysWindowTest, EachShortcutDoesWhatItsButtonDoes) {
       {"SpeedButtonUndo", Qt::CTRL | Qt::Key_Z},
       {"SpeedButtonInsertPoint", QKeyCombination(Qt::Key_Insert)},
       {"SpeedButtonDeletePoint", QKeyCombination(Qt::Key_Delete)},
+      {"SpeedButtonEvenLength", Qt::CTRL | Qt::SHIFT | Qt::Key_L},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
@@ -105,6 +106,9 @@ TEST_F(KeysWindowTest, ShortcutsOpenTheDialogsAndWindowsOfTheirButtons) {
   ASSERT_TRUE(e.activate());
   EXPECT_EQ(modalOpenedBy([&] { QTest::keyClick(&e.form, Qt::Key_U, Qt::ControlModifier); }),
             QStringLiteral("TxComForm"));
+  ASSERT_TRUE(e.activate());
+  EXPECT_EQ(modalOpenedBy([&] { QTest::keyClick(&e.form, Qt::Key_R, Qt::ControlModifier); }),
+            QStringLiteral("TransformForm"));
 }
 
 TEST_F(KeysWindowTest, NoShortcutFiresWhileATransferRuns) {
@@ -121,7 +125,9 @@ TEST_F(KeysWindowTest, NoShortcutFiresWhileATransferRuns) {
                                     Qt::CTRL | Qt::Key_O,
                                     Qt::CTRL | Qt::Key_S,
                                     Qt::CTRL | Qt::Key_U,
-                                    QKeyCombination(Qt::Key_F1)};
+                                    QKeyCombination(Qt::Key_F1),
+                                    Qt::CTRL | Qt::Key_R,
+                                    Qt::CTRL | Qt::SHIFT | Qt::Key_L};
     for (const QKeyCombination& k : keys)
       EXPECT_TRUE(modalOpenedBy([&] { QTest::keyClick(&e.form, k.key(), k.keyboardModifiers()); }).isEmpty());
   }
@@ -146,6 +152,8 @@ TEST_F(KeysWindowTest, HintsNameTheShortcutAndKeepTheirText) {
       {"SpeedButtonTrace", "Обвести фон", "Обвести фон (Ctrl+Shift+T)"},
       {"SpeedButtonAddPic", "Добавить к фигуре рисунок из файла (.fgr, .ild, .svg)",
        "Добавить к фигуре рисунок из файла (.fgr, .ild, .svg) (Ctrl+Shift+O)"},
+      {"SpeedButtonTransform", "Преобразование", "Преобразование (Ctrl+R)"},
+      {"SpeedButtonEvenLength", "Равномерно по длине", "Равномерно по длине (Ctrl+Shift+L)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
+#include <cmath>
 #include <optional>
 
 #include "link/fake_port.h"
@@ -257,6 +261,79 @@ TEST_F(TxComFormTest, WindowTakesNoInputDuringTheTransfer) {
 
   QTest::mouseClick(c.invertX, Qt::LeftButton);  // input is back afterwards
   EXPECT_FALSE(c.invertX->isChecked());
+}
+
+TEST_F(TxComFormTest, AStillBeamIsSentOnlyAfterYes) {
+  c.closeAfter->setChecked(false);
+  const QString question = QStringLiteral("Луч почти неподвижен: это опасно для глаз. Всё равно передать?");
+  // The start figure: every point on the centre.
+  model::clearFigure(model);
+  const struct {
+    const char* label;
+    bool answer;
+    qsizetype sent;
+  } cases[] = {
+      {"no", false, 0},
+      {"yes", true, link::kUploadSize},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.label);
+    prompts.questions.clear();
+    prompts.answers = {k.answer};
+    QTest::mouseClick(c.start, Qt::LeftButton);
+    ASSERT_EQ(prompts.questions.size(), 1u);
+    EXPECT_EQ(prompts.questions[0].text, question);
+    EXPECT_EQ(pty.read(link::kUploadSize, k.sent ? 2000 : 50).size(), k.sent);
+  }
+
+  // A circle moves the beam enough: no question.
+  for (int i = 0; i < model::kPointCount; ++i) {
+    model.PicX[size_t(i)] = static_cast<std::uint8_t>(std::lround(127 + 60 * std::cos(2 * M_PI * i / 256)));
+    model.PicY[size_t(i)] = static_cast<std::uint8_t>(std::lround(127 + 60 * std::sin(2 * M_PI * i / 256)));
+  }
+  prompts.questions.clear();
+  QTest::mouseClick(c.start, Qt::LeftButton);
+  EXPECT_TRUE(prompts.questions.empty());
+  EXPECT_EQ(pty.read(link::kUploadSize).size(), link::kUploadSize);
+}
+
+// The question box, closing, activates the window again, as a real one does.
+class ActivatingPrompts : public fakes::ScriptedPrompts {
+ public:
+  explicit ActivatingPrompts(QWidget* window) : mWindow(window) {}
+  bool askYesNo(QWidget* parent, ui::PromptIcon icon, const QString& title, const QString& text) override {
+    const bool answer = ScriptedPrompts::askYesNo(parent, icon, title, text);
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(mWindow, &activate);
+    return answer;
+  }
+
+ private:
+  QWidget* mWindow;
+};
+
+TEST_F(TxComFormTest, TheStillBeamQuestionKeepsTheTypedName) {
+  ActivatingPrompts asking(&form);
+  model::clearFigure(model);
+  c.name->setText(QStringLiteral("Typed"));
+  QTest::mouseClick(c.start, Qt::LeftButton);
+  ASSERT_EQ(asking.questions.size(), 1u);
+  EXPECT_EQ(c.name->text(), QStringLiteral("Typed"));
+  EXPECT_TRUE(pty.read(1, 50).isEmpty());
+}
+
+// The real question box: Enter alone must not send.
+TEST(StillBeamQuestion, NoIsTheDefaultAnswer) {
+  QString defaultText;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    if (box->defaultButton()) defaultText = box->defaultButton()->text();
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  EXPECT_FALSE(ui::prompts().askYesNoDefaultNo(nullptr, ui::PromptIcon::Warning, QStringLiteral("t"),
+                                               QStringLiteral("q")));
+  EXPECT_EQ(defaultText, QStringLiteral("Нет"));
 }
 
 TEST_F(TxComFormTest, StatusButtonOpensAndClosesTheLogArea) {

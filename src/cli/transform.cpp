@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// laserpic-cli transform: the window "Преобразование" and the button
+// "Равномерно по длине" for scripts.
+#include <cmath>
+#include <optional>
+
+#include "commands.h"
+#include "editing/transform.h"
+#include "model/picture_file.h"
+#include "shapes/figure_files.h"
+
+namespace laserpic::cli {
+namespace {
+
+// A finite number, or nothing.
+std::optional<double> number(const QString& text) {
+  bool ok = false;
+  const double v = text.trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+// "DX,DY" as two finite numbers.
+std::optional<QPointF> pair(const QString& text) {
+  const QStringList parts = text.split(QLatin1Char(','));
+  if (parts.size() != 2) return std::nullopt;
+  const std::optional<double> a = number(parts[0]), b = number(parts[1]);
+  if (!a || !b) return std::nullopt;
+  return QPointF(*a, *b);
+}
+
+int runTransform(const QStringList& args) {
+  const Command self = transformCommand();
+  const ParsedArgs parsed =
+      parseArgs(args,
+                {QStringLiteral("--scale"), QStringLiteral("--scale-x"), QStringLiteral("--scale-y"),
+                 QStringLiteral("--rotate"), QStringLiteral("--mirror"), QStringLiteral("--move"),
+                 QStringLiteral("--pivot")},
+                {QStringLiteral("--centre"), QStringLiteral("--fill"), QStringLiteral("--even")});
+  if (!parsed.error.isEmpty()) return usageError(self, parsed.error);
+  if (parsed.positional.size() != 2)
+    return usageError(self, QStringLiteral("нужны два файла: откуда и куда"));
+  const QString& input = parsed.positional[0];
+  const QString& output = parsed.positional[1];
+  if (const QString wrong = figureInputError(input); !wrong.isEmpty()) return usageError(self, wrong);
+  if (const QString wrong = figureOutputError(output); !wrong.isEmpty()) return usageError(self, wrong);
+
+  editing::TransformParams params;
+  auto percent = [&](const char* option, double* into) {
+    const QString name = QString::fromLatin1(option);
+    if (!parsed.has(name)) return true;
+    const std::optional<double> v = number(parsed.value(name));
+    if (!v || *v <= 0) return false;
+    *into = *v;
+    return true;
+  };
+  const bool both = parsed.has(QStringLiteral("--scale"));
+  if (both && (parsed.has(QStringLiteral("--scale-x")) || parsed.has(QStringLiteral("--scale-y"))))
+    return usageError(self,
+                      QStringLiteral("--scale задаёт оба масштаба; с --scale-x и --scale-y не сочетается"));
+  if (!percent("--scale", &params.scaleXPercent) || !percent("--scale-x", &params.scaleXPercent) ||
+      !percent("--scale-y", &params.scaleYPercent))
+    return usageError(self, QStringLiteral("масштаб - число процентов больше нуля"));
+  if (both) params.scaleYPercent = params.scaleXPercent;
+  if (parsed.has(QStringLiteral("--rotate"))) {
+    const std::optional<double> v = number(parsed.value(QStringLiteral("--rotate")));
+    if (!v) return usageError(self, QStringLiteral("--rotate: нужен угол в градусах"));
+    params.rotateDegrees = *v;
+  }
+  if (parsed.has(QStringLiteral("--mirror"))) {
+    const QString axis = parsed.value(QStringLiteral("--mirror"));
+    if (axis != QLatin1String("x") && axis != QLatin1String("y") && axis != QLatin1String("xy"))
+      return usageError(self, QStringLiteral("--mirror: x (слева направо), y (сверху вниз) или xy"));
+    params.mirrorX = axis.contains(QLatin1Char('x'));
+    params.mirrorY = axis.contains(QLatin1Char('y'));
+  }
+  if (parsed.has(QStringLiteral("--move"))) {
+    const std::optional<QPointF> v = pair(parsed.value(QStringLiteral("--move")));
+    if (!v) return usageError(self, QStringLiteral("--move: нужно DX,DY, например 10,-5"));
+    params.moveX = v->x();
+    params.moveY = v->y();
+  }
+  if (parsed.has(QStringLiteral("--pivot"))) {
+    const std::optional<QPointF> v = pair(parsed.value(QStringLiteral("--pivot")));
+    if (!v) return usageError(self, QStringLiteral("--pivot: нужно X,Y, например 127,127"));
+    params.pivot = *v;
+  }
+  params.centre = parsed.has(QStringLiteral("--centre"));
+  params.fill = parsed.has(QStringLiteral("--fill"));
+
+  const shapes::ImportedFigure figure = readFigure(input);
+  if (!figure.ok) return fail(figure.error);
+  if (!figure.warning.isEmpty()) warn(figure.warning);
+  model::PointArray all;
+  all.fill(1);
+  const editing::TransformResult moved = editing::transformFigure(figure.x, figure.y, all, params);
+  model::PointArray x = moved.x, y = moved.y;
+  if (parsed.has(QStringLiteral("--even"))) {
+    const editing::RespaceResult even = editing::respaceEvenly(x, y);
+    x = even.x;
+    y = even.y;
+  }
+  shapes::ExportOptions out;
+  out.pictureFile = figure.pictureFile;
+  const shapes::ExportResult written =
+      shapes::exportFigure(output, x, y, model::pictureNameFromPath(input), out);
+  if (!written.ok) return fail(written.error);
+  if (moved.clamped > 0) warn(editing::clampedText(moved.clamped));
+  return kExitOk;
+}
+
+}  // namespace
+
+Command transformCommand() {
+  return {"transform",
+          "IN OUT [--scale P | --scale-x P --scale-y P] [--rotate DEG] [--mirror x|y] [--move DX,DY] "
+          "[--centre] [--fill] [--pivot X,Y] [--even]",
+          "масштабирует, поворачивает, отражает и сдвигает картинку, как окно \"Преобразование\"",
+          runTransform,
+          "IN: .fgr, .ild или .svg; OUT: .fgr или .ild.\n"
+          "Шаги всегда идут в этом порядке, какой бы ни был порядок параметров:\n"
+          "  --scale P            1. масштаб по X и Y, в процентах (больше нуля)\n"
+          "  --scale-x P, --scale-y P  то же по одной оси\n"
+          "  --rotate DEG         2. поворот в градусах, по часовой стрелке на экране\n"
+          "  --mirror x|y         3. отражение: x - слева направо, y - сверху вниз, xy - оба\n"
+          "  --move DX,DY         4. сдвиг в единицах поля (Y вниз)\n"
+          "  --centre             5. рамку картинки - в центр поля\n"
+          "  --fill               6. в центр и во всё поле, с сохранением пропорций\n"
+          "  --even               7. точки заново, равномерно по длине пути; на углах\n"
+          "                       острее 30 градусов точка остаётся\n"
+          "Центр масштаба, поворота и отражения - центр масс точек, или точка\n"
+          "--pivot X,Y. Всё считается в дробных числах и округляется один раз;\n"
+          "точки за краем поля ставятся на край, и строка в stderr говорит,\n"
+          "сколько их. Файл OUTPUT пишется целиком или не меняется вовсе.\n"};
+}
+
+}  // namespace laserpic::cli
