@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Set-up and everyday commands. Every target installs what is missing first.
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan

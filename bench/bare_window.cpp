@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The yardstick of the start-up benchmark: the least a Qt Widgets program
 // does to put a window on screen, a label and a button, in a window of the
 // editor's size (the window's own pixels are a fair part of any start).

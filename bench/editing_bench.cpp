@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of a mouse move over the drawing area: a move that picks up and moves a
 // point must keep up with the mouse, a move that changes nothing must not redraw.
 // Also the transform of the figure and its even spacing.

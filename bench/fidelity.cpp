@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How faithfully the fitter draws what a source shows.
 //
 // For every SVG it reads the file with our reader, fits it into the field

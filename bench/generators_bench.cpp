@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of one figure build, alone and as a slider step in the window (which
 // builds and redraws for every intermediate position of a drag).
 #include <benchmark/benchmark.h>

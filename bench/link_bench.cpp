@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of an upload apart from the line itself: building the frames and the
 // log, and the whole transfer over a pseudo-terminal (which has no baud rate).
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Redraw cost and start-up cost of the editor window.
 #include <benchmark/benchmark.h>
 

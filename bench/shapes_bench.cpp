@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fitter on the drawings its users bring: one dense curve (a traced or
 // exported outline), many small strokes (text, a traced picture), many
 // separate lines, and a hostile pile of strokes in one corner; and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up of the editor as a process, against a bare Qt window: the time
 // from starting the program until its main window has been painted, and the
 // peak memory by then. The two programs run in turns, so that a change of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures from words and from pictures: a line of text to a figure, a logo
 // traced to a figure, and the peak memory of tracing the largest picture
 // the tracer takes without scaling.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The programs' reading of the decoder helper's answer: whatever the helper
 // writes, they get a bounded image, a drawing, or a refusal, and a failure
 // line gives one of the helper's own reasons or none.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ILDA reader runs inside the editor: any bytes give a frame or an
 // error, and a frame the reader takes as exact survives a round trip.
 #include <QByteArray>

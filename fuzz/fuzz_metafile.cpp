@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decoder helper's metafile conversion, in process: the first byte picks WMF or
 // EMF, the rest is the metafile. Crashes found here are what the helper's
 // process limits contain.

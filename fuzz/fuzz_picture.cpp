@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The helper's own loading of BMP, ICO, JPEG and PNG, in process: the first
 // byte picks the format, the rest is the file. Whatever the bytes, the
 // result is a refusal or a picture no larger than asked for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture file reader: any bytes either load whole or change nothing, and
 // a loaded file saves back byte for byte.
 #include <QByteArray>

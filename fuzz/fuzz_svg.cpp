@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SVG import runs inside the editor: any bytes give a drawing or an error,
 // without hanging or crashing.
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the starting corpus of each fuzz target into the given folder.
 #include <QCoreApplication>
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // LASERPIC_QUIT_AFTER_SHOW=1 makes a program end as soon as its main window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // laserpic-cli convert: a figure from one file kind into another.
 #include <QFileInfo>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // laserpic-cli upload, program, mode and ports: the device windows' work for
 // scripts. The bytes, line settings and waits are the windows' own, through
 // link::sendToDevice.

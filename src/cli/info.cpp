@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // laserpic-cli info: what a picture holds, one "name: value" per line.
 #include <QDir>
 

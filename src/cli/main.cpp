@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // laserpic-cli: the editor's conversions and device commands for scripts.
 // It opens no window; the Qt GUI library is there for outline fonts, the one
 // thing a command may need it for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // laserpic-cli text: a word or a few lines as a figure file.
 #include <QFileInfo>
 #include <QPointF>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // laserpic-cli trace: the outlines of a picture as a figure file.
 #include <QDir>
 

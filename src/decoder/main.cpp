@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // laserpic-decoder: decodes one background picture into a bounded raster,
 // reads an SVG document into a drawing, or traces a picture.
 //

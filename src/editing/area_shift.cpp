@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Area mode on the drawing area: spanning a rectangle and shifting the points
 // marked in it.
 #include "editing/area_shift.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Point mode on the drawing area: finding, capturing and dragging a point.
 #include "editing/point_drag.h"
 

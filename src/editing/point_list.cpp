@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Commands on the figure as a closed list of 256 points.
 #include "editing/point_list.h"
 

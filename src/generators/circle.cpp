@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The circle, its Lissajous variants and the shared trigonometric routine.
 #include <cmath>
 #include <numbers>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Generator dispatch, the second-half copy and the 64-point fold.
 #include "generators/generators.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Figures without trigonometry: frame, lines, centre and star.
 #include "generators/generators.h"
 

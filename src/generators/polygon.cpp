@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The polygon outline: vertices on the size ellipse, joined over points 0..63.
 #include <algorithm>
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "child_limits.h"
 
 #ifndef Q_OS_WIN

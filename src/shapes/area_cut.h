@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Cutting outlines by an area: what a clip path, a mask or the edge of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tracing background picture under the drawing area.
 #include <QCheckBox>
 #include <QFileInfo>

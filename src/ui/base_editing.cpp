@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mouse on the drawing area and the point list commands. The decisions live in
 // the editing layer; these handlers read the toggles, call it and show what it
 // reports.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picture files, the close question and the program-wide error handler.
 #include <QDir>
 #include <QFileInfo>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Figure buttons, generator sliders, second-half mirroring and folding.
 //
 // Buttons are wired to `clicked` (never `toggled`) so that pressing a button

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keyboard shortcuts of the editor window. Each presses its button, so it
 // does exactly what the button does: nothing while the button is disabled,
 // and a toggle in a group is selected as a click would select it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Creation of every control of the editor window at its fixed place.
 // Controls do not move or grow when the window is resized.
 #include <QAbstractItemView>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Figures from text and from the background picture.
 #include <QGuiApplication>
 #include <QToolButton>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // laserpic-cli upload, program, mode and ports against the two device
 // windows: the same picture and settings must put the same bytes on the line.
 #include <gtest/gtest.h>

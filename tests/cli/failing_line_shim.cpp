@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loaded into laserpic-cli with LD_PRELOAD, this makes the serial line fail
 // the way real lines do. LASERPIC_TEST_LINE says how:
 //   drain  the drain fails, as when a USB adapter is unplugged while the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Runs laserpic-cli (or any program) as a user would and keeps what it said.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding through the helper program: the real one, and stand-ins that
 // misbehave in every way the editor must survive.
 #include <gtest/gtest.h>

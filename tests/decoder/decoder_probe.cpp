@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decodes the picture named on the command line through the helper and
 // prints its size, or the reason it failed.
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The helper's decoding, run in this process.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial line's drain misbehaves here as real lines do: it fails after
 // a while with EIO, as when a USB adapter is unplugged while the line still
 // sends, or it stays blocked until the queue is thrown away, as on a line

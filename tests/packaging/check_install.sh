@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a throw-away prefix and checks that the installed
 # programs run from there and that the desktop files are well formed.
 set -euo pipefail

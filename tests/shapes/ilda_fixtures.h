@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // ILDA files built byte by byte, for the tests of the reader and the tools

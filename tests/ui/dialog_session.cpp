@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A short run that opens the program's file dialogs and cancels them, for the
 // test that no run leaves settings behind. With --without-setup it skips the
 // application set-up, to show what the dialogs would keep on their own.

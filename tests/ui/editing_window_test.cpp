@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The point editing through the real editor window. Mouse events go in at the
 // window-system level, so Qt's own delivery (implicit grab, the order of a
 // double click's events) is part of what is tested.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening ILDA and SVG files in the editor, and saving as ILDA.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The figure group of the editor window, driven like a user would: clicks on
 // the buttons and slider steps, with the handler nesting that follows.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor window's shortcuts and a picture named on the command line.
 #include <gtest/gtest.h>
 

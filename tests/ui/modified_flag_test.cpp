@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The model owns the modified flag and the undo button only shows it: through
 // a session of user actions, the button is enabled exactly while the flag is
 // set, and the flag follows the undo snapshots, undos and saves.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build-time tool: rasterises the program's SVG drawings into a C++ source of
 // pixel tables (see src/ui/baked_pictures.h). Each drawing goes through the
 // same Qt path that would otherwise draw it at run time, so the pixels match.
