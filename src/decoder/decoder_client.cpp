@@ -166,6 +166,24 @@ shapes::svg::DrawingResult svgDrawing(const QByteArray& document, const DecoderO
   return result;
 }
 
+namespace {
+
+// The words for a trace that was stopped rather than failed on the file.
+std::optional<QString> traceStopped(Failure failure) {
+  switch (failure) {
+    case Failure::Cancelled:
+      return QStringLiteral("Обводка прервана");
+    case Failure::OutputTooLarge:
+      return QStringLiteral("Не хватило памяти, чтобы обвести картинку");
+    case Failure::TimedOut:
+      return QStringLiteral("Картинка слишком сложная: обводка заняла слишком много времени");
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
 shapes::TraceResult traceDrawing(const QImage& picture, const shapes::TraceOptions& trace,
                                  const DecoderOptions& options) {
   shapes::TraceResult result;
@@ -180,21 +198,13 @@ shapes::TraceResult traceDrawing(const QImage& picture, const shapes::TraceOptio
   const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
   const QStringList arguments{QStringLiteral("trace"), QString::number(trace.threshold), flag(trace.invert),
                               flag(trace.invertDarkGround)};
-  std::optional<DrawingReply> reply = drawingFromHelper(
-      arguments, encodeRasterReply(picture), options, result.error,
-      [](Failure failure, const HelperRun& run) {
-        switch (failure) {
-          case Failure::Cancelled:
-            return QStringLiteral("Обводка прервана");
-          case Failure::NoMemory:
-          case Failure::OutputTooLarge:
-            return QStringLiteral("Не хватило памяти, чтобы обвести картинку");
-          case Failure::TimedOut:
-            return QStringLiteral("Картинка слишком сложная: обводка заняла слишком много времени");
-          default:
-            return reasonOf(run);
-        }
-      });
+  std::optional<DrawingReply> reply =
+      drawingFromHelper(arguments, encodeRasterReply(picture), options, result.error,
+                        [](Failure failure, const HelperRun& run) {
+                          // The helper ran out of memory tracing a picture it did not decode.
+                          if (failure == Failure::NoMemory) failure = Failure::OutputTooLarge;
+                          return traceStopped(failure).value_or(reasonOf(run));
+                        });
   if (!reply) return result;
   result.ok = true;
   result.drawing = std::move(reply->drawing);
@@ -223,22 +233,12 @@ shapes::TraceResult traceFileDrawing(const QString& path, const shapes::TraceOpt
   const QString type = typeName(*format);
   std::optional<DrawingReply> reply =
       drawingFromHelper(arguments, {}, both, result.error, [&type](Failure failure, const HelperRun& run) {
-        switch (failure) {
-          case Failure::Cancelled:
-            return QStringLiteral("Обводка прервана");
-          case Failure::OutputTooLarge:
-            return QStringLiteral("Не хватило памяти, чтобы обвести картинку");
-          case Failure::TimedOut:
-            return QStringLiteral("Картинка слишком сложная: обводка заняла слишком много времени");
-          case Failure::Refused:
-            return run.words();
-          default: {
-            // What the decoding said of the file, as a decode reports it.
-            FailureFacts facts = run.facts();
-            facts.type = type;
-            return failureReason(failure, facts);
-          }
-        }
+        if (std::optional<QString> stopped = traceStopped(failure)) return *stopped;
+        if (failure == Failure::Refused) return run.words();
+        // What the decoding said of the file, as a decode reports it.
+        FailureFacts facts = run.facts();
+        facts.type = type;
+        return failureReason(failure, facts);
       });
   if (!reply) return result;
   result.ok = true;

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "form_builders.h"
 
+#include <QCheckBox>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 
 #include "glyphs.h"
@@ -63,6 +65,23 @@ QToolButton* makeToolButton(QWidget* parent, const QString& name, int left, int 
     b->setIcon(icon);
     b->setIconSize(QSize(16, 16));
   }
+  return b;
+}
+
+QCheckBox* makeCheckBox(QWidget* parent, const QString& name, const QRect& place, const QString& caption,
+                        bool checked) {
+  auto* c = new QCheckBox(caption, parent);
+  c->setObjectName(name);
+  c->setGeometry(place);
+  c->setChecked(checked);
+  return c;
+}
+
+QPushButton* makeButton(QWidget* parent, const QString& name, const QRect& place, const QString& caption) {
+  auto* b = new QPushButton(caption, parent);
+  b->setObjectName(name);
+  b->setGeometry(place);
+  b->setAutoDefault(false);
   return b;
 }
 

@@ -33,19 +33,11 @@ QDoubleSpinBox* spin(QWidget* parent, const char* name, QRect place, double low,
 }
 
 QCheckBox* checkBox(QWidget* parent, const char* name, QRect place, const QString& caption, bool checked) {
-  auto* c = new QCheckBox(caption, parent);
-  c->setObjectName(QString::fromLatin1(name));
-  c->setGeometry(place);
-  c->setChecked(checked);
-  return c;
+  return makeCheckBox(parent, QString::fromLatin1(name), place, caption, checked);
 }
 
 QPushButton* button(QWidget* parent, const char* name, QRect place, const QString& caption) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setGeometry(place);
-  b->setAutoDefault(false);
-  return b;
+  return makeButton(parent, QString::fromLatin1(name), place, caption);
 }
 
 }  // namespace

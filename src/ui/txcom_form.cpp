@@ -48,19 +48,11 @@ QLabel* label(QWidget* parent, const char* name, int left, int top, const QStrin
 }
 
 QCheckBox* checkBox(QWidget* parent, const char* name, QRect place, const QString& caption) {
-  auto* c = new QCheckBox(caption, parent);
-  c->setObjectName(QString::fromLatin1(name));
-  c->setGeometry(place);
-  c->setChecked(true);
-  return c;
+  return makeCheckBox(parent, QString::fromLatin1(name), place, caption, true);
 }
 
 QPushButton* button(QWidget* parent, const char* name, QRect place, const QString& caption) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setGeometry(place);
-  b->setAutoDefault(false);
-  return b;
+  return makeButton(parent, QString::fromLatin1(name), place, caption);
 }
 
 }  // namespace
