@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure programs build run test bench fidelity asan fuzz install package clean
+.PHONY: deps configure programs installable build run test bench fidelity asan fuzz install package clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -13,10 +13,15 @@ configure: deps
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 
 # The programs alone, with what they need to run (the decoder helper): what
-# `run`, `install` and `package` need. `build` adds the tests and benchmarks.
+# `run` needs. `build` adds the tests and benchmarks.
 PROGRAMS = laserpic laserpic-cli laserpic-decoder
 programs: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target $(PROGRAMS)
+
+# What an install carries besides the programs: the manual pages and the
+# compressed changelog.
+installable: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target $(PROGRAMS) laserpic_docs
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -30,11 +35,11 @@ test: build
 # PREFIX=/usr/local by default; DESTDIR works as usual. The installed
 # programs are stripped, as in the package.
 PREFIX ?= /usr/local
-install: programs
+install: installable
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 # The Debian package, build/laserpic_<version>_<arch>.deb.
-package: programs
+package: installable
 	cd $(BUILD_DIR) && cpack -G DEB
 
 bench: build
