@@ -3,6 +3,7 @@
 
 #include <QHash>
 
+#include <cmath>
 #include <cstdio>
 
 #include "decoder/decoder_client.h"
@@ -73,6 +74,21 @@ ParsedArgs parseArgs(const QStringList& args, const QStringList& valued, const Q
     }
   }
   return parsed;
+}
+
+std::optional<double> numberArg(const QString& text) {
+  bool ok = false;
+  const double v = text.trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+std::optional<QPointF> pointArg(const QString& text) {
+  const QStringList parts = text.split(QLatin1Char(','));
+  if (parts.size() != 2) return std::nullopt;
+  const std::optional<double> x = numberArg(parts[0]), y = numberArg(parts[1]);
+  if (!x || !y) return std::nullopt;
+  return QPointF(*x, *y);
 }
 
 }  // namespace laserpic::cli

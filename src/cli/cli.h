@@ -3,8 +3,11 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 #include "shapes/figure_files.h"
 
@@ -63,5 +66,11 @@ struct ParsedArgs {
   QString value(const QString& option) const { return options.value(option); }
 };
 ParsedArgs parseArgs(const QStringList& args, const QStringList& valued, const QStringList& flags = {});
+
+// An option's value as a finite number, or nothing.
+std::optional<double> numberArg(const QString& text);
+
+// An option's value "X,Y" as two finite numbers, or nothing.
+std::optional<QPointF> pointArg(const QString& text);
 
 }  // namespace laserpic::cli

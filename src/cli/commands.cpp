@@ -7,10 +7,9 @@
 namespace laserpic::cli {
 
 const QList<Command>& commands() {
-  static const QList<Command> table = {convertCommand(), infoCommand(),  uploadCommand(),
-                                       programCommand(), modeCommand(),  portsCommand(),
-                                       textCommand(),    traceCommand(), mergeCommand(),
-                                       transformCommand()};
+  static const QList<Command> table = {convertCommand(), infoCommand(),     uploadCommand(), programCommand(),
+                                       modeCommand(),    portsCommand(),    textCommand(),   traceCommand(),
+                                       mergeCommand(),   transformCommand()};
   return table;
 }
 

@@ -15,8 +15,8 @@
 #include "link/port_list.h"
 #include "link/serial_port.h"
 #include "model/picture_file.h"
-#include "platform/serial_line.h"
 #include "model/still_beam.h"
+#include "platform/serial_line.h"
 #include "shapes/figure_files.h"
 
 namespace laserpic::cli {

@@ -27,18 +27,13 @@ struct Part {
   shapes::Drawing drawing;
 };
 
-// A picture is traced and fitted into the field, as `trace` writes it.
+// A picture is traced and fitted into the field, as `trace` writes it:
+// decoded and traced in one run of the helper.
 Part tracedPart(const QString& path) {
   Part out;
-  const QString where = QDir::toNativeSeparators(path);
-  const decoder::PictureResult picture = decoder::decodePicture(path, shapes::kTraceLargestSide);
-  if (!picture.ok()) {
-    out.error = QStringLiteral("%1: %2").arg(where, picture.reason);
-    return out;
-  }
-  const shapes::TraceResult traced = decoder::traceDrawing(picture.image, shapes::pictureTraceOptions());
+  const shapes::TraceResult traced = decoder::traceFileDrawing(path, shapes::pictureTraceOptions());
   if (!traced.ok) {
-    out.error = QStringLiteral("%1: %2").arg(where, traced.error);
+    out.error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), traced.error);
     return out;
   }
   out.drawing = shapes::placedDrawing(traced.drawing, shapes::Placement::Fit);

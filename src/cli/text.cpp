@@ -14,12 +14,9 @@ namespace {
 
 // "X,Y" in field units, each 0..255.
 std::optional<QPointF> pointIn(const QString& value) {
-  const QStringList parts = value.split(QLatin1Char(','));
-  if (parts.size() != 2) return std::nullopt;
-  bool xOk = false, yOk = false;
-  const double x = parts[0].trimmed().toDouble(&xOk), y = parts[1].trimmed().toDouble(&yOk);
-  if (!xOk || !yOk || !(x >= 0 && x <= 255) || !(y >= 0 && y <= 255)) return std::nullopt;
-  return QPointF(x, y);
+  const std::optional<QPointF> p = pointArg(value);
+  if (!p || !(p->x() >= 0 && p->x() <= 255) || !(p->y() >= 0 && p->y() <= 255)) return std::nullopt;
+  return p;
 }
 
 int runText(const QStringList& args) {
@@ -72,8 +69,10 @@ bool textNeedsGui(const QStringList& args) {
 }  // namespace
 
 Command textCommand() {
-  return {"text", "TEXT OUTPUT [--font hershey:NAME | --font FAMILY] [--height H] [--at X,Y]",
-          "пишет текст картинкой в .fgr или .ild, вписав его в поле", runText,
+  return {"text",
+          "TEXT OUTPUT [--font hershey:NAME | --font FAMILY] [--height H] [--at X,Y]",
+          "пишет текст картинкой в .fgr или .ild, вписав его в поле",
+          runText,
           "Строки текста разделяются переводом строки (в bash: $'ЛАЗЕР\\nШОУ').\n"
           "  --font hershey:NAME  однолинейный шрифт из набора Hershey, например\n"
           "                       hershey:rowmans (по умолчанию), hershey:timesr,\n"

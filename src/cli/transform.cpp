@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // laserpic-cli transform: the window "Преобразование" and the button
 // "Равномерно по длине" for scripts.
-#include <cmath>
 #include <optional>
 
 #include "commands.h"
@@ -11,23 +10,6 @@
 
 namespace laserpic::cli {
 namespace {
-
-// A finite number, or nothing.
-std::optional<double> number(const QString& text) {
-  bool ok = false;
-  const double v = text.trimmed().toDouble(&ok);
-  if (!ok || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
-
-// "DX,DY" as two finite numbers.
-std::optional<QPointF> pair(const QString& text) {
-  const QStringList parts = text.split(QLatin1Char(','));
-  if (parts.size() != 2) return std::nullopt;
-  const std::optional<double> a = number(parts[0]), b = number(parts[1]);
-  if (!a || !b) return std::nullopt;
-  return QPointF(*a, *b);
-}
 
 int runTransform(const QStringList& args) {
   const Command self = transformCommand();
@@ -49,7 +31,7 @@ int runTransform(const QStringList& args) {
   auto percent = [&](const char* option, double* into) {
     const QString name = QString::fromLatin1(option);
     if (!parsed.has(name)) return true;
-    const std::optional<double> v = number(parsed.value(name));
+    const std::optional<double> v = numberArg(parsed.value(name));
     if (!v || *v <= 0) return false;
     *into = *v;
     return true;
@@ -63,7 +45,7 @@ int runTransform(const QStringList& args) {
     return usageError(self, QStringLiteral("масштаб - число процентов больше нуля"));
   if (both) params.scaleYPercent = params.scaleXPercent;
   if (parsed.has(QStringLiteral("--rotate"))) {
-    const std::optional<double> v = number(parsed.value(QStringLiteral("--rotate")));
+    const std::optional<double> v = numberArg(parsed.value(QStringLiteral("--rotate")));
     if (!v) return usageError(self, QStringLiteral("--rotate: нужен угол в градусах"));
     params.rotateDegrees = *v;
   }
@@ -75,13 +57,13 @@ int runTransform(const QStringList& args) {
     params.mirrorY = axis.contains(QLatin1Char('y'));
   }
   if (parsed.has(QStringLiteral("--move"))) {
-    const std::optional<QPointF> v = pair(parsed.value(QStringLiteral("--move")));
+    const std::optional<QPointF> v = pointArg(parsed.value(QStringLiteral("--move")));
     if (!v) return usageError(self, QStringLiteral("--move: нужно DX,DY, например 10,-5"));
     params.moveX = v->x();
     params.moveY = v->y();
   }
   if (parsed.has(QStringLiteral("--pivot"))) {
-    const std::optional<QPointF> v = pair(parsed.value(QStringLiteral("--pivot")));
+    const std::optional<QPointF> v = pointArg(parsed.value(QStringLiteral("--pivot")));
     if (!v) return usageError(self, QStringLiteral("--pivot: нужно X,Y, например 127,127"));
     params.pivot = *v;
   }

@@ -101,9 +101,9 @@ void TTextForm::createControls() {
   SpinBoxHeight->setSpecialValueText(QStringLiteral("во всё поле"));
   SpinBoxHeight->setToolTip(QStringLiteral("Высота заглавной буквы в единицах поля (0..255)"));
 
-  CheckBoxAdd = new QCheckBox(QStringLiteral("Добавить к фигуре"), this);
-  CheckBoxAdd->setObjectName(QStringLiteral("CheckBoxAdd"));
-  CheckBoxAdd->setGeometry(kSideLeft, kPlacementTop, kSideWidth, 22);
+  CheckBoxAdd =
+      makeCheckBox(this, QStringLiteral("CheckBoxAdd"), QRect(kSideLeft, kPlacementTop, kSideWidth, 22),
+                   QStringLiteral("Добавить к фигуре"), false);
   CheckBoxAdd->setToolTip(QStringLiteral("Текст встанет рядом с фигурой редактора, а не вместо неё"));
 
   makeLabel(this, QStringLiteral("LabelPlace"), kFieldLeft, kPlacementTop + 34, QStringLiteral("Положение:"));

@@ -121,12 +121,12 @@ void TTransformForm::createControls() {
 
   for (QDoubleSpinBox* s : {SpinRotate, SpinMoveX, SpinMoveY, SpinPivotX, SpinPivotY})
     connect(s, &QDoubleSpinBox::valueChanged, this, [this] { valuesChanged(); });
-  connect(SpinScaleX, &QDoubleSpinBox::valueChanged, this, [this] { scaleXChanged(); });
-  connect(SpinScaleY, &QDoubleSpinBox::valueChanged, this, [this] { scaleYChanged(); });
+  connect(SpinScaleX, &QDoubleSpinBox::valueChanged, this, [this] { scaleChanged(SpinScaleX, SpinScaleY); });
+  connect(SpinScaleY, &QDoubleSpinBox::valueChanged, this, [this] { scaleChanged(SpinScaleY, SpinScaleX); });
   for (QCheckBox* c : {CheckBoxMirrorX, CheckBoxMirrorY, CheckBoxCentre, CheckBoxFill})
     connect(c, &QCheckBox::toggled, this, [this] { valuesChanged(); });
   connect(CheckBoxScaleTogether, &QCheckBox::toggled, this, [this](bool on) {
-    if (on) scaleXChanged();
+    if (on) scaleChanged(SpinScaleX, SpinScaleY);
   });
   connect(RadioPivotPoint, &QRadioButton::toggled, this, [this] { valuesChanged(); });
   connect(ButtonReset, &QPushButton::clicked, this, [this] { resetValues(); });
@@ -163,19 +163,10 @@ editing::TransformParams TTransformForm::params() const {
 }
 
 // Locked scales follow each other; the change then counts once.
-void TTransformForm::scaleXChanged() {
-  if (CheckBoxScaleTogether->isChecked() && SpinScaleY->value() != SpinScaleX->value()) {
+void TTransformForm::scaleChanged(QDoubleSpinBox* changed, QDoubleSpinBox* other) {
+  if (CheckBoxScaleTogether->isChecked() && other->value() != changed->value()) {
     mSettingValues = true;
-    SpinScaleY->setValue(SpinScaleX->value());
-    mSettingValues = false;
-  }
-  valuesChanged();
-}
-
-void TTransformForm::scaleYChanged() {
-  if (CheckBoxScaleTogether->isChecked() && SpinScaleX->value() != SpinScaleY->value()) {
-    mSettingValues = true;
-    SpinScaleX->setValue(SpinScaleY->value());
+    other->setValue(changed->value());
     mSettingValues = false;
   }
   valuesChanged();

@@ -43,8 +43,7 @@ class TTransformForm : public QDialog {
  private:
   void createControls();
   void valuesChanged();
-  void scaleXChanged();
-  void scaleYChanged();
+  void scaleChanged(QDoubleSpinBox* changed, QDoubleSpinBox* other);
   void resetValues();
 
   QLabel* LabelScope = nullptr;
