@@ -74,6 +74,26 @@ QGroupBox* groupBox(QWidget* parent, const char* name, int left, int top, int wi
   return g;
 }
 
+// The colour list: a narrow box whose drop-down list is wider, with the
+// swatches at their own size. The list is set up when it first drops down:
+// making it costs as much as several controls, and most runs never open it.
+// The closed box shows the swatch alike at either icon size.
+class ColourListBox : public QComboBox {
+ public:
+  ColourListBox(QWidget* parent, int listWidth, QSize swatch)
+      : QComboBox(parent), mListWidth(listWidth), mSwatch(swatch) {}
+
+  void showPopup() override {
+    if (iconSize() != mSwatch) setIconSize(mSwatch);
+    view()->setMinimumWidth(mListWidth);
+    QComboBox::showPopup();
+  }
+
+ private:
+  int mListWidth;
+  QSize mSwatch;
+};
+
 // A bold label in a colour of its own, optionally at another point size.
 void emphasise(QLabel* l, const QColor& color, int pointSize = 0) {
   QPalette pal = l->palette();
@@ -88,8 +108,10 @@ void emphasise(QLabel* l, const QColor& color, int pointSize = 0) {
 // A 16 by 12 patch of the colour in a black outline. Set pixel by pixel: a
 // painter for each of the 32 entries of the list was a noticeable part of the
 // start.
+constexpr QSize kSwatchSize(16, 12);
+
 QIcon colorSwatch(const QColor& color) {
-  QImage image(16, 12, QImage::Format_RGB32);
+  QImage image(kSwatchSize, QImage::Format_RGB32);
   image.fill(color);
   const QRgb outline = qRgb(0, 0, 0);
   for (int x = 0; x < 16; ++x) {
@@ -148,7 +170,6 @@ void fillColorList(QComboBox* box) {
     const QColor color = pal.color(s.role);
     box->addItem(colorSwatch(color), QString::fromUtf8(s.name), color);
   }
-  box->setIconSize(QSize(16, 12));
   box->setCurrentIndex(0);
 }
 
@@ -240,11 +261,10 @@ void TBaseForm::createToolRow() {
   SpeedButtonEvenLength =
       toolButton(this, "SpeedButtonEvenLength", 672, 0, QStringLiteral("Равномерно по длине"));
 
-  ColorBoxShapeView = new QComboBox(this);
+  ColorBoxShapeView = new ColourListBox(this, 140, kSwatchSize);
   ColorBoxShapeView->setObjectName(QStringLiteral("ColorBoxShapeView"));
   ColorBoxShapeView->setGeometry(712, 0, 41, 22);
   ColorBoxShapeView->setToolTip(QStringLiteral("Цвет поля просмотра"));
-  ColorBoxShapeView->view()->setMinimumWidth(140);
   fillColorList(ColorBoxShapeView);
 
   SpeedButtonTools =
