@@ -135,8 +135,12 @@ Run runOnce(const char* program, const std::vector<std::string>& settings) {
   if (spawned != 0) throw std::runtime_error(std::string("cannot start ") + program);
   int status = 0;
   rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    throw std::runtime_error(std::string(program) + " did not end cleanly");
+  if (wait4(pid, &status, 0, &usage) != pid)
+    throw std::runtime_error(std::string("lost track of ") + program);
+  if (WIFSIGNALED(status))
+    throw std::runtime_error(std::string(program) + " died of signal " + std::to_string(WTERMSIG(status)));
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error(std::string(program) + " ended with status " + std::to_string(WEXITSTATUS(status)));
   const auto end = std::chrono::steady_clock::now();
   const auto cpu = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
   return {std::chrono::duration<double>(end - start).count(), cpu(usage.ru_utime) + cpu(usage.ru_stime),
