@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "shapes/fitter.h"
+#include "shapes/outline_text.h"
 #include "shapes/sample_drawings.h"
 #include "shapes/svg.h"
 #include "shapes/text.h"
@@ -677,6 +678,7 @@ void usage() {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);  // the SVG renderer and outline fonts need one
+  shapes::useOutlineFontsInProcess();
   Options options;
   const QStringList args = app.arguments().mid(1);
   for (qsizetype i = 0; i < args.size(); ++i) {

@@ -13,8 +13,9 @@
 #include <cstring>
 #include <random>
 
-#include "decoder/decoder_client.h"
+#include "decoder/decoder_raster.h"
 #include "shapes/fitter.h"
+#include "shapes/outline_text.h"
 #include "shapes/sample_pictures.h"
 #include "shapes/text.h"
 #include "shapes/trace.h"
@@ -37,6 +38,20 @@ void BM_TextToFigure(benchmark::State& state, const QString& font) {
 }
 BENCHMARK_CAPTURE(BM_TextToFigure, hershey, shapes::kDefaultTextFont)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TextToFigure, outline, QStringLiteral("DejaVu Sans"))->Unit(benchmark::kMillisecond);
+
+// The outline font as laserpic-cli lays it out: in the decoder helper, its
+// start included.
+void BM_OutlineTextThroughHelper(benchmark::State& state) {
+  decoder::DecoderOptions options;
+  options.program = QStringLiteral(LASERPIC_DECODER_PATH);
+  const shapes::OutlineTextLayout inProcess =
+      shapes::setOutlineTextLayout([&options](const QString& text, const QString& family) {
+        return decoder::outlineTextDrawing(text, family, options);
+      });
+  BM_TextToFigure(state, QStringLiteral("DejaVu Sans"));
+  shapes::setOutlineTextLayout(inProcess);
+}
+BENCHMARK(BM_OutlineTextThroughHelper)->Unit(benchmark::kMillisecond);
 
 // Tracing alone, and tracing with the fit: what the user waits for.
 void BM_TraceLogo(benchmark::State& state) {
@@ -140,8 +155,9 @@ BENCHMARK(BM_TracePeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], kMemoryFlag) == 0) return measureTraceMemory();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // Outline fonts need the GUI library.
+  // Outline fonts need the GUI library, and are laid out here as the editor does.
   QGuiApplication app(argc, argv);
+  shapes::useOutlineFontsInProcess();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The programs' reading of the decoder helper's answer: whatever the helper
-// writes, they get a bounded image, a drawing, or a refusal, and a failure
-// line gives one of the helper's own reasons or none.
+// writes, they get a bounded image, a drawing, a laid-out text whose names
+// are characters' names, or a refusal, and a failure line gives one of the
+// helper's own reasons or none.
 #include <QByteArray>
 
 #include <cstdlib>
 
-#include "decoder/decoder_reply.h"
+#include "decoder/raster_reply.h"
+#include "shapes/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace laserpic::decoder;
@@ -18,6 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (const auto drawing = decodeDrawingReply(reply)) {
     if (encodeDrawingReply(*drawing) != reply) std::abort();
+  }
+  if (const auto text = decodeTextReply(reply)) {
+    if (text->missing.size() > laserpic::shapes::kMaxTextLength) std::abort();
+    if (encodeTextReply(*text) != reply) std::abort();
   }
   const HelperFailure failure = parseFailureLine(reply);
   if (failure.failure != Failure::None && encodeFailureLine(failure.failure).isEmpty()) std::abort();

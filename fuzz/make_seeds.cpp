@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QImage>
 
-#include "decoder/decoder_reply.h"
+#include "decoder/raster_reply.h"
 #include "fixtures/metafiles.h"
 #include "fixtures/pictures.h"
 #include "shapes/ilda.h"
@@ -37,6 +37,9 @@ int main(int argc, char** argv) {
   shapes::Stroke triangle{{{0, 0}, {10.5, 0}, {5, 8}}, true};
   shapes::Stroke line{{{1, 1}, {2, 3}}, false};
   put(root.filePath("decoder_reply/drawing"), decoder::encodeDrawingReply({{triangle, line}, 128, true}));
+  put(root.filePath("decoder_reply/text"),
+      decoder::encodeTextReply(
+          {{triangle}, 72.5, {QStringLiteral("«中» (U+4E2D)"), QStringLiteral("U+0007")}}));
   put(root.filePath("decoder_reply/refusal"),
       decoder::encodeRefusalLine(QStringLiteral("в рисунке нет ни одной фигуры")));
 

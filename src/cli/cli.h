@@ -25,9 +25,6 @@ struct Command {
   const char* summary;   // one line for --help
   int (*run)(const QStringList& args);
   const char* details = nullptr;  // more lines for `laserpic-cli NAME --help`
-  // Whether the command, given ARGS, needs a QGuiApplication (outline
-  // fonts); without this, and when it says no, a QCoreApplication is made.
-  bool (*needsGui)(const QStringList& args) = nullptr;
 };
 
 // Every subcommand, in the order --help lists them.

@@ -1,18 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // laserpic-cli: the editor's conversions and device commands for scripts.
-// It opens no window; the Qt GUI library is there for outline fonts, the one
-// thing a command may need it for.
-#include <QGuiApplication>
+// It opens no window and links no Qt GUI library: loading that library and
+// the thirty it pulls in would cost most commands more than their work.
+// Outline fonts, the one thing a command needs it for, are laid out by the
+// decoder helper.
+#include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
 
 #include "cli.h"
+#include "decoder/decoder_client.h"
+#include "shapes/text.h"
 
 namespace {
 
@@ -36,35 +38,16 @@ void quiet(QtMsgType type, const QMessageLogContext&, const QString& text) {
   if (type == QtFatalMsg) std::fprintf(stderr, "laserpic-cli: %s\n", text.toUtf8().constData());
 }
 
-// The command named first on the line, if any.
-const Command* commandNamed(int argc, char** argv) {
-  if (argc < 2) return nullptr;
-  for (const Command& c : commands())
-    if (std::strcmp(argv[1], c.name) == 0) return &c;
-  return nullptr;
-}
-
 int dispatch();
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("LASERPIC_CLI_DEBUG")) qInstallMessageHandler(quiet);
-  // A QGuiApplication loads the font configuration and the platform plugin
-  // and tears them down again at exit, several times the cost of the work
-  // most commands do: only a command that says it needs one gets it.
-  std::unique_ptr<QCoreApplication> app;
-  const Command* command = commandNamed(argc, argv);
-  if (command != nullptr && command->needsGui != nullptr) {
-    QStringList args;
-    for (int i = 2; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
-    if (command->needsGui(args)) {
-      // No display is needed or used.
-      if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-      app = std::make_unique<QGuiApplication>(argc, argv);
-    }
-  }
-  if (!app) app = std::make_unique<QCoreApplication>(argc, argv);
+  QCoreApplication app(argc, argv);
+  laserpic::shapes::setOutlineTextLayout([](const QString& text, const QString& family) {
+    return laserpic::decoder::outlineTextDrawing(text, family);
+  });
   const int status = dispatch();
   // Every file is written and closed by now (QSaveFile commits before a
   // command returns) and the serial line is closed: leave without tearing

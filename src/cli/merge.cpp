@@ -12,7 +12,7 @@
 #include "shapes/combine.h"
 #include "shapes/figure_files.h"
 #include "shapes/fitter.h"
-#include "shapes/trace.h"
+#include "shapes/trace_options.h"
 
 namespace laserpic::cli {
 namespace {

@@ -58,21 +58,11 @@ int runText(const QStringList& args) {
   return kExitOk;
 }
 
-// Only an outline font needs the GUI library; the Hershey faces are plain data.
-bool textNeedsGui(const QStringList& args) {
-  const ParsedArgs parsed =
-      parseArgs(args, {QStringLiteral("--font"), QStringLiteral("--height"), QStringLiteral("--at")});
-  return parsed.error.isEmpty() && parsed.has(QStringLiteral("--font")) &&
-         !parsed.value(QStringLiteral("--font")).startsWith(shapes::kHersheyPrefix);
-}
-
 }  // namespace
 
 Command textCommand() {
-  return {"text",
-          "TEXT OUTPUT [--font hershey:NAME | --font FAMILY] [--height H] [--at X,Y]",
-          "пишет текст картинкой в .fgr или .ild, вписав его в поле",
-          runText,
+  return {"text", "TEXT OUTPUT [--font hershey:NAME | --font FAMILY] [--height H] [--at X,Y]",
+          "пишет текст картинкой в .fgr или .ild, вписав его в поле", runText,
           "Строки текста разделяются переводом строки (в bash: $'ЛАЗЕР\\nШОУ').\n"
           "  --font hershey:NAME  однолинейный шрифт из набора Hershey, например\n"
           "                       hershey:rowmans (по умолчанию), hershey:timesr,\n"
@@ -86,8 +76,7 @@ Command textCommand() {
           "                       без него текст стоит по центру поля\n"
           "Знаков, которых нет в шрифте, в картинке не будет; о них и о слишком\n"
           "грубых буквах предупреждает строка в stderr.\n"
-          "Файл OUTPUT пишется целиком или не меняется вовсе.\n",
-          textNeedsGui};
+          "Файл OUTPUT пишется целиком или не меняется вовсе.\n"};
 }
 
 }  // namespace laserpic::cli

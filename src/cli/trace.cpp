@@ -7,7 +7,7 @@
 #include "model/picture_file.h"
 #include "shapes/figure_files.h"
 #include "shapes/fitter.h"
-#include "shapes/trace.h"
+#include "shapes/trace_options.h"
 
 namespace laserpic::cli {
 namespace {

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 
+#include "decoder/helper_tasks.h"
 #include "platform/child_limits.h"
 
 namespace laserpic::decoder {
@@ -23,8 +24,6 @@ QString programFileName() {
   return QString::fromLatin1(kDecoderName);
 #endif
 }
-
-QString typeName(PictureFormat format) { return QString::fromLatin1(formatToken(format)).toUpper(); }
 
 }  // namespace
 
@@ -96,49 +95,17 @@ QString failureReason(Failure failure, const FailureFacts& facts) {
   return {};
 }
 
-namespace {
+QString typeName(PictureFormat format) { return QString::fromLatin1(formatToken(format)).toUpper(); }
 
-// Runs a job that reports with finished() and waits for it in a local event
-// loop, which also ends when the application quits; the job is then
-// cancelled and false returned.
-template <typename Job>
-bool waitFor(Job& job) {
-  QEventLoop loop;
-  QObject::connect(&job, &Job::finished, &loop, &QEventLoop::quit);
-  if (!job.isFinished()) loop.exec();
-  if (job.isFinished()) return true;
-  job.cancel();
-  return false;
-}
-
-// The helper's words for a refusal, or the reason for any other failure.
 QString reasonOf(const HelperRun& run) {
   return run.failure() == Failure::Refused ? run.words() : failureReason(run.failure(), run.facts());
 }
 
-}  // namespace
-
-PictureResult decodePicture(const QString& path, int maxSide, const DecoderOptions& options) {
-  PictureDecodeJob job(path, maxSide, options);
-  job.start();
-  if (!waitFor(job)) {
-    PictureResult cancelled;
-    cancelled.failure = Failure::Cancelled;
-    cancelled.reason = failureReason(Failure::Cancelled);
-    return cancelled;
-  }
-  return job.result();
-}
-
-namespace {
-
-// Runs one drawing task in the helper and reads the drawing it answers. On
-// failure, `error` gets what `wordsFor` says of the failure and the run.
-template <typename Words>
-std::optional<DrawingReply> drawingFromHelper(const QStringList& arguments, const QByteArray& input,
-                                              const DecoderOptions& options, QString& error, Words wordsFor) {
+std::optional<QByteArray> answerFromHelper(const QStringList& arguments, const QByteArray& input,
+                                           qint64 mostOutput, const DecoderOptions& options, QString& error,
+                                           const HelperWords& wordsFor) {
   HelperRun run(options);
-  run.start(arguments, input, kMaxDrawingReplySize);
+  run.start(arguments, input, mostOutput);
   if (!waitFor(run)) {
     error = wordsFor(Failure::Cancelled, run);
     return std::nullopt;
@@ -147,12 +114,19 @@ std::optional<DrawingReply> drawingFromHelper(const QStringList& arguments, cons
     error = wordsFor(run.failure(), run);
     return std::nullopt;
   }
-  std::optional<DrawingReply> reply = decodeDrawingReply(run.takeOutput());
+  return run.takeOutput();
+}
+
+std::optional<DrawingReply> drawingFromHelper(const QStringList& arguments, const QByteArray& input,
+                                              const DecoderOptions& options, QString& error,
+                                              const HelperWords& wordsFor) {
+  const std::optional<QByteArray> answer =
+      answerFromHelper(arguments, input, kMaxDrawingReplySize, options, error, wordsFor);
+  if (!answer) return std::nullopt;
+  std::optional<DrawingReply> reply = decodeDrawingReply(*answer);
   if (!reply) error = failureReason(Failure::BadReply);
   return reply;
 }
-
-}  // namespace
 
 shapes::svg::DrawingResult svgDrawing(const QByteArray& document, const DecoderOptions& options) {
   shapes::svg::DrawingResult result;
@@ -166,9 +140,6 @@ shapes::svg::DrawingResult svgDrawing(const QByteArray& document, const DecoderO
   return result;
 }
 
-namespace {
-
-// The words for a trace that was stopped rather than failed on the file.
 std::optional<QString> traceStopped(Failure failure) {
   switch (failure) {
     case Failure::Cancelled:
@@ -180,37 +151,6 @@ std::optional<QString> traceStopped(Failure failure) {
     default:
       return std::nullopt;
   }
-}
-
-}  // namespace
-
-shapes::TraceResult traceDrawing(const QImage& picture, const shapes::TraceOptions& trace,
-                                 const DecoderOptions& options) {
-  shapes::TraceResult result;
-  if (picture.isNull()) {
-    result.error = QStringLiteral("Картинки нет: обводить нечего");
-    return result;
-  }
-  if (picture.width() > kMaxRasterSide || picture.height() > kMaxRasterSide) {
-    result.error = QStringLiteral("Картинка больше %1 точек по стороне").arg(kMaxRasterSide);
-    return result;
-  }
-  const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
-  const QStringList arguments{QStringLiteral("trace"), QString::number(trace.threshold), flag(trace.invert),
-                              flag(trace.invertDarkGround)};
-  std::optional<DrawingReply> reply =
-      drawingFromHelper(arguments, encodeRasterReply(picture), options, result.error,
-                        [](Failure failure, const HelperRun& run) {
-                          // The helper ran out of memory tracing a picture it did not decode.
-                          if (failure == Failure::NoMemory) failure = Failure::OutputTooLarge;
-                          return traceStopped(failure).value_or(reasonOf(run));
-                        });
-  if (!reply) return result;
-  result.ok = true;
-  result.drawing = std::move(reply->drawing);
-  result.threshold = reply->threshold;
-  result.inverted = reply->inverted;
-  return result;
 }
 
 shapes::TraceResult traceFileDrawing(const QString& path, const shapes::TraceOptions& trace,
@@ -245,6 +185,36 @@ shapes::TraceResult traceFileDrawing(const QString& path, const shapes::TraceOpt
   result.drawing = std::move(reply->drawing);
   result.threshold = reply->threshold;
   result.inverted = reply->inverted;
+  return result;
+}
+
+shapes::TextDrawing outlineTextDrawing(const QString& text, const QString& family,
+                                       const DecoderOptions& options) {
+  shapes::TextDrawing result;
+  std::optional<QByteArray> answer = answerFromHelper(
+      {QStringLiteral("text"), family}, text.toUtf8(), kMaxDrawingReplySize, options, result.error,
+      [&family](Failure failure, const HelperRun& run) {
+        // The layout's own words, as the editor shows them.
+        if (failure == Failure::Refused) return run.words();
+        if (failure == Failure::Cancelled) return QStringLiteral("Построение текста прервано");
+        if (failure == Failure::TimedOut || failure == Failure::OutputTooLarge ||
+            failure == Failure::NoMemory)
+          return QStringLiteral("Текст шрифтом «%1» слишком сложный: программа разбора с ним не справилась")
+              .arg(family);
+        return QStringLiteral("Не могу написать текст шрифтом «%1»: %2")
+            .arg(family, failureReason(failure, run.facts()));
+      });
+  if (!answer) return result;
+  std::optional<TextReply> reply = decodeTextReply(*answer);
+  if (!reply) {
+    result.error = QStringLiteral("Не могу написать текст шрифтом «%1»: %2")
+                       .arg(family, failureReason(Failure::BadReply));
+    return result;
+  }
+  result.ok = true;
+  result.drawing = std::move(reply->drawing);
+  result.capHeight = reply->capHeight;
+  result.missing = std::move(reply->missing);
   return result;
 }
 
@@ -372,57 +342,6 @@ void HelperRun::finish(Failure failure, FailureFacts facts) {
         Qt::QueuedConnection);
   else
     emit finished();
-}
-
-PictureDecodeJob::PictureDecodeJob(QString path, int maxSide, DecoderOptions options, QObject* parent)
-    : QObject(parent),
-      mPath(std::move(path)),
-      mMaxSide(qBound(1, maxSide, kMaxRasterSide)),
-      mRun(std::move(options)) {
-  connect(&mRun, &HelperRun::finished, this, &PictureDecodeJob::helperEnded);
-}
-
-PictureDecodeJob::~PictureDecodeJob() { cancel(); }
-
-void PictureDecodeJob::start() {
-  if (mFinished || mRun.isFinished()) return;
-  const QFileInfo info(mPath);
-  const auto format = formatForSuffix(info.suffix());
-  if (!info.isFile() || !format)
-    return mRun.refuseToStart(!info.isFile() ? Failure::Missing : Failure::UnknownType);
-  mType = typeName(*format);
-  mRun.start({QString::fromLatin1(formatToken(*format)), QString::number(mMaxSide), info.absoluteFilePath()},
-             {}, rasterReplySize(mMaxSide));
-}
-
-void PictureDecodeJob::cancel() { mRun.cancel(); }
-
-void PictureDecodeJob::helperEnded() {
-  if (mRun.failure() != Failure::None) {
-    FailureFacts facts = mRun.facts();
-    facts.type = mType;
-    return fail(mRun.failure(), facts);
-  }
-  PictureResult result;
-  result.image = decodeRasterReply(mRun.takeOutput(), mMaxSide);
-  if (result.image.isNull()) return fail(Failure::BadReply);
-  finish(result);
-}
-
-void PictureDecodeJob::fail(Failure failure, FailureFacts facts) {
-  PictureResult result;
-  result.failure = failure;
-  result.reason = failureReason(failure, facts);
-  result.error = QStringLiteral("Не могу загрузить картинку\n%1\n%2")
-                     .arg(QFileInfo(mPath).absoluteFilePath(), result.reason);
-  finish(result);
-}
-
-void PictureDecodeJob::finish(PictureResult result) {
-  if (mFinished) return;
-  mFinished = true;
-  mResult = std::move(result);
-  emit finished();
 }
 
 QString pictureDialogFilter() {

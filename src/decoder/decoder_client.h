@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// Decoding a picture file, reading an SVG document and tracing a picture,
-// all through the helper program laserpic-decoder, for the editor and for
-// command-line tools. The helper runs once per task in a separate process
-// with limits on memory, processor time and output, and a deadline; a
-// hostile file costs a message, never a crash or a frozen window.
-#include <QImage>
+// Reading an SVG document, tracing a picture file and laying text out in
+// an outline font, all through the helper program laserpic-decoder, for the
+// editor and for command-line tools; Qt Core only, so laserpic-cli needs no
+// GUI library. Decoding pictures into images is in decoder_raster.h. The
+// helper runs once per task in a separate process with limits on memory,
+// processor time and output, and a deadline; a hostile file costs a
+// message, never a crash or a frozen window.
 #include <QObject>
 #include <QProcess>
 #include <QSize>
@@ -18,7 +19,8 @@
 
 #include "decoder/decoder_reply.h"
 #include "shapes/svg.h"
-#include "shapes/trace.h"
+#include "shapes/text.h"
+#include "shapes/trace_options.h"
 
 namespace laserpic::decoder {
 
@@ -30,14 +32,6 @@ struct DecoderOptions {
   int timeoutMs = 10000;
   int cpuSeconds = 5;
   qint64 memoryBytes = qint64(768) * 1024 * 1024;  // a 100-megapixel bitmap needs about 420 MB
-};
-
-struct PictureResult {
-  QImage image;  // null on failure
-  Failure failure = Failure::None;
-  QString reason;  // in Russian, for the user; empty on success
-  QString error;   // the whole message: what failed, the file, the reason
-  bool ok() const { return !image.isNull(); }
 };
 
 inline constexpr char kDecoderEnvironment[] = "LASERPIC_DECODER";
@@ -59,21 +53,11 @@ struct FailureFacts {
 // The reason for a failure, in Russian, as the user reads it.
 QString failureReason(Failure failure, const FailureFacts& facts = {});
 
-// Decodes one picture, waiting in a local event loop meanwhile: timers fire
-// and windows repaint, so callers that must not take input during the wait
-// block it themselves. Needs a QCoreApplication. The picture is scaled to
-// fit maxSide by maxSide (at most kMaxRasterSide), keeping its proportions.
-PictureResult decodePicture(const QString& path, int maxSide, const DecoderOptions& options = {});
-
-// Reads an SVG document in the helper, waiting as decodePicture does. The
+// Reads an SVG document in the helper, waiting in a local event loop
+// meanwhile: timers fire and windows repaint, so callers that must not take
+// input during the wait block it themselves. Needs a QCoreApplication. The
 // reasons are in Russian, without the file's name.
 shapes::svg::DrawingResult svgDrawing(const QByteArray& document, const DecoderOptions& options = {});
-
-// Traces a picture in the helper, waiting as decodePicture does. Pictures
-// larger than kMaxRasterSide on a side are refused; the tracer itself
-// scales down what it takes. The reasons are in Russian.
-shapes::TraceResult traceDrawing(const QImage& picture, const shapes::TraceOptions& trace,
-                                 const DecoderOptions& options = {});
 
 // Decodes a picture file and traces it in one run of the helper, so that
 // the picture never travels between the processes: laserpic-cli trace. The
@@ -82,6 +66,13 @@ shapes::TraceResult traceDrawing(const QImage& picture, const shapes::TraceOptio
 // a trace together. The reasons are in Russian, without the file's name.
 shapes::TraceResult traceFileDrawing(const QString& path, const shapes::TraceOptions& trace,
                                      const DecoderOptions& options = {});
+
+// Lays a text out in an installed outline font in the helper, waiting as
+// svgDrawing does: the outline layout (shapes::setOutlineTextLayout) of a
+// program without Qt's GUI library. The result is the in-process layout's,
+// its reasons included ("Шрифт «…» не найден").
+shapes::TextDrawing outlineTextDrawing(const QString& text, const QString& family,
+                                       const DecoderOptions& options = {});
 
 // One run of the helper: its arguments and standard input, the limits, the
 // deadline, and the reading of its answer. finished() comes once, from the
@@ -134,38 +125,6 @@ class HelperRun : public QObject {
   Failure mFailure = Failure::None;
   FailureFacts mFacts;
   QString mWords;
-};
-
-// Decoding without waiting: finished() comes once, from the event loop.
-// Deleting the job or cancelling it stops the helper.
-class PictureDecodeJob : public QObject {
-  Q_OBJECT
-
- public:
-  PictureDecodeJob(QString path, int maxSide, DecoderOptions options = {}, QObject* parent = nullptr);
-  ~PictureDecodeJob() override;
-
-  void start();
-  // Stops the helper; finished() is not emitted.
-  void cancel();
-  bool isFinished() const { return mFinished; }
-  const PictureResult& result() const { return mResult; }
-  const QString& path() const { return mPath; }
-
- signals:
-  void finished();
-
- private:
-  void helperEnded();
-  void finish(PictureResult result);
-  void fail(Failure failure, FailureFacts facts = {});
-
-  QString mPath;
-  QString mType;  // "JPEG" and the like, for the reasons
-  int mMaxSide;
-  HelperRun mRun;
-  bool mFinished = false;
-  PictureResult mResult;
 };
 
 // The filter of the picture dialog: every format the helper decodes.

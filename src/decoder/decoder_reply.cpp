@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "decoder_reply.h"
 
+#include <QStringDecoder>
 #include <QtEndian>
 
 #include <bit>
 #include <cmath>
 #include <cstring>
+
+#include "shapes/text.h"
 
 namespace laserpic::decoder {
 namespace {
@@ -33,6 +36,18 @@ constexpr FailureName kHelperFailures[] = {
 
 constexpr char kFailurePrefix[] = "laserpic-decoder: failure ";
 
+// A name exactly as shapes::characterName words a character, and no other
+// text: the names reach the user's screen.
+bool isCharacterName(const QString& name) {
+  const qsizetype at = name.lastIndexOf(QLatin1String("U+"));
+  if (at < 0) return false;
+  QStringView code = QStringView(name).mid(at + 2);
+  if (code.endsWith(u')')) code.chop(1);
+  bool number = false;
+  const uint c = code.toUInt(&number, 16);
+  return number && c <= 0x10FFFF && shapes::characterName(char32_t(c)) == name;
+}
+
 }  // namespace
 
 std::optional<PictureFormat> formatForSuffix(const QString& suffix) {
@@ -54,37 +69,6 @@ std::optional<PictureFormat> formatFromToken(const QByteArray& token) {
 }
 
 bool isMetafile(PictureFormat format) { return format == PictureFormat::Wmf || format == PictureFormat::Emf; }
-
-QByteArray encodeRasterReply(const QImage& source) {
-  const QImage image = source.convertToFormat(QImage::Format_ARGB32);
-  const qsizetype rowBytes = qsizetype(image.width()) * 4;
-  QByteArray out(kRasterHeaderSize + rowBytes * image.height(), Qt::Uninitialized);
-  char* at = out.data();
-  std::memcpy(at, kRasterMagic, kRasterMagicSize);
-  qToLittleEndian<quint32>(quint32(image.width()), at + kRasterMagicSize);
-  qToLittleEndian<quint32>(quint32(image.height()), at + kRasterMagicSize + 4);
-  at += kRasterHeaderSize;
-  for (int y = 0; y < image.height(); ++y, at += rowBytes)
-    qToLittleEndian<quint32>(image.constScanLine(y), image.width(), at);
-  return out;
-}
-
-QImage decodeRasterReply(const QByteArray& reply, int maxSide) {
-  if (reply.size() < kRasterHeaderSize) return {};
-  if (std::memcmp(reply.constData(), kRasterMagic, kRasterMagicSize) != 0) return {};
-  const auto* data = reinterpret_cast<const uchar*>(reply.constData());
-  const quint32 width = qFromLittleEndian<quint32>(data + kRasterMagicSize);
-  const quint32 height = qFromLittleEndian<quint32>(data + kRasterMagicSize + 4);
-  const quint32 limit = quint32(qBound(1, maxSide, kMaxRasterSide));
-  if (width < 1 || height < 1 || width > limit || height > limit) return {};
-  if (reply.size() != kRasterHeaderSize + qint64(width) * height * 4) return {};
-  QImage image(int(width), int(height), QImage::Format_ARGB32);
-  if (image.isNull()) return {};
-  const uchar* pixel = data + kRasterHeaderSize;
-  for (int y = 0; y < image.height(); ++y, pixel += qsizetype(width) * 4)
-    qFromLittleEndian<quint32>(pixel, width, image.scanLine(y));
-  return image;
-}
 
 QByteArray encodeDrawingReply(const DrawingReply& reply) {
   QByteArray out(kDrawingMagic, kDrawingMagicSize);
@@ -149,6 +133,54 @@ std::optional<DrawingReply> decodeDrawingReply(const QByteArray& reply) {
     out.drawing.push_back(std::move(stroke));
   }
   if (left() != 0) return std::nullopt;
+  return out;
+}
+
+QByteArray encodeTextReply(const TextReply& reply) {
+  QByteArray out(kTextMagic, kTextMagicSize);
+  char bytes[8];
+  qToLittleEndian<quint64>(std::bit_cast<quint64>(reply.capHeight), bytes);
+  out.append(bytes, 8);
+  qToLittleEndian<quint32>(quint32(reply.missing.size()), bytes);
+  out.append(bytes, 4);
+  for (const QString& name : reply.missing) {
+    const QByteArray utf8 = name.toUtf8();
+    qToLittleEndian<quint32>(quint32(utf8.size()), bytes);
+    out.append(bytes, 4);
+    out.append(utf8);
+  }
+  return out + encodeDrawingReply({reply.drawing, 0, false});
+}
+
+std::optional<TextReply> decodeTextReply(const QByteArray& reply) {
+  if (reply.size() > kMaxDrawingReplySize || reply.size() < kTextMagicSize + 12) return std::nullopt;
+  if (std::memcmp(reply.constData(), kTextMagic, kTextMagicSize) != 0) return std::nullopt;
+  const auto* data = reinterpret_cast<const uchar*>(reply.constData());
+  qsizetype at = kTextMagicSize;
+  TextReply out;
+  out.capHeight = std::bit_cast<double>(qFromLittleEndian<quint64>(data + at));
+  const quint32 missing = qFromLittleEndian<quint32>(data + at + 8);
+  at += 12;
+  if (!(out.capHeight >= 0 && out.capHeight <= kMostDrawingCoordinate) ||
+      missing > quint32(shapes::kMaxTextLength))
+    return std::nullopt;
+  for (quint32 i = 0; i < missing; ++i) {
+    if (reply.size() - at < 4) return std::nullopt;
+    const quint32 size = qFromLittleEndian<quint32>(data + at);
+    at += 4;
+    if (size < 1 || size > quint32(kMostNameBytes) || reply.size() - at < qsizetype(size))
+      return std::nullopt;
+    // A byte-order mark is kept, so that it fails the check of the name.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString name = utf8(QByteArrayView(reply.constData() + at, size));
+    if (utf8.hasError() || !isCharacterName(name)) return std::nullopt;
+    out.missing << name;
+    at += size;
+  }
+  std::optional<DrawingReply> drawing = decodeDrawingReply(reply.mid(at));
+  if (!drawing || drawing->threshold != 0 || drawing->inverted) return std::nullopt;
+  out.drawing = std::move(drawing->drawing);
   return out;
 }
 

@@ -4,9 +4,9 @@
 // What the editor asks of the decoder helper and what the helper answers.
 // Shared by both sides, so that they cannot drift apart.
 #include <QByteArray>
-#include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -62,10 +62,8 @@ inline constexpr qint64 rasterReplySize(int maxSide) {
   return kRasterHeaderSize + qint64(maxSide) * maxSide * 4;
 }
 
-QByteArray encodeRasterReply(const QImage& image);
-// Checks the whole reply; a null image when anything is off, or when a side
-// exceeds maxSide.
-QImage decodeRasterReply(const QByteArray& reply, int maxSide = kMaxRasterSide);
+// encodeRasterReply and decodeRasterReply are in raster_reply.h: they need
+// Qt's GUI library, which laserpic-cli does without.
 
 // The helper's other two tasks read their input from standard input: an SVG
 // document, or a picture as a raster reply. Both answer with a drawing: the
@@ -92,6 +90,28 @@ QByteArray encodeDrawingReply(const DrawingReply& reply);
 // Checks the whole reply; nothing when anything is off, a coordinate that
 // is not finite or beyond kMostDrawingCoordinate included.
 std::optional<DrawingReply> decodeDrawingReply(const QByteArray& reply);
+
+// The text task (laserpic-decoder text FAMILY, the text in UTF-8 on standard
+// input) answers with the text magic, the height of a capital letter as a
+// little-endian IEEE double (finite, from 0 to kMostDrawingCoordinate), the
+// number of characters the font lacks as a little-endian 32-bit number (at
+// most shapes::kMaxTextLength), each of them as the length in bytes of its
+// name (a 32-bit number, 1 to kMostNameBytes) and the name in UTF-8, and
+// last a drawing reply (threshold 0, not inverted) that ends the answer.
+inline constexpr char kTextMagic[] = "LPTEXTLO";
+inline constexpr int kTextMagicSize = 8;
+// A name is "«X» (U+10FFFF)" at most: far less than this.
+inline constexpr int kMostNameBytes = 64;
+
+struct TextReply {
+  shapes::Drawing drawing;  // the lines laid out, in font units
+  double capHeight = 0;
+  QStringList missing;  // the characters left out, named for the user
+};
+QByteArray encodeTextReply(const TextReply& reply);
+// Checks the whole reply, the drawing as decodeDrawingReply does; nothing
+// when anything is off, a name that is not UTF-8 included.
+std::optional<TextReply> decodeTextReply(const QByteArray& reply);
 
 // The answer on failure: exit code 1 and, as the last line on standard
 // error, "laserpic-decoder: failure <reason> [<width> <height>]", or

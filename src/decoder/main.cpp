@@ -1,18 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // laserpic-decoder: decodes one background picture into a bounded raster,
-// reads an SVG document into a drawing, or traces a picture.
+// reads an SVG document into a drawing, traces a picture, or lays text out
+// in an outline font.
 //
 //   laserpic-decoder FORMAT MAX-SIDE PATH
 //   laserpic-decoder svg < DOCUMENT
 //   laserpic-decoder trace THRESHOLD INVERT DARK-GROUND < RASTER
 //   laserpic-decoder trace-file FORMAT THRESHOLD INVERT DARK-GROUND PATH
+//   laserpic-decoder text FAMILY < TEXT
 //
 // FORMAT is bmp, ico, jpeg, png, wmf or emf; the picture is scaled to fit
 // MAX-SIDE by MAX-SIDE pixels. A trace takes its picture as a raster reply
 // and the trace options as numbers: THRESHOLD -1 (chosen from the picture)
 // or 0..255, INVERT and DARK-GROUND 0 or 1. trace-file decodes a picture
 // file (at most the tracer's largest side) and traces it in the same run,
-// so that the raster never travels. The answer goes to standard
+// so that the raster never travels. text lays the UTF-8 text out in the
+// installed outline font FAMILY, for laserpic-cli, which has no GUI library
+// of its own. The answer goes to standard
 // output (see decoder_reply.h). The programs run this once per task under
 // resource limits and a deadline, and it gives up the right to change any
 // file before it reads its input: the image, metafile and SVG libraries and
@@ -29,8 +33,11 @@
 
 #include "decoder/decoder_reply.h"
 #include "decoder/picture_decode.h"
+#include "decoder/raster_reply.h"
 #include "platform/helper_sandbox.h"
+#include "shapes/outline_text.h"
 #include "shapes/svg.h"
+#include "shapes/text.h"
 #include "shapes/trace.h"
 
 namespace {
@@ -52,7 +59,8 @@ constexpr char kUsage[] =
     "usage: laserpic-decoder bmp|ico|jpeg|png|wmf|emf MAX-SIDE PATH\n"
     "       laserpic-decoder svg < DOCUMENT\n"
     "       laserpic-decoder trace THRESHOLD INVERT DARK-GROUND < RASTER\n"
-    "       laserpic-decoder trace-file FORMAT THRESHOLD INVERT DARK-GROUND PATH\n";
+    "       laserpic-decoder trace-file FORMAT THRESHOLD INVERT DARK-GROUND PATH\n"
+    "       laserpic-decoder text FAMILY < TEXT\n";
 
 // Standard input, up to `most` bytes; one more tells that there was more.
 QByteArray readInput(qint64 most) {
@@ -85,6 +93,22 @@ int readSvg() {
   const svg::DrawingResult read = svg::readDrawing(readInput(svg::kMostBytes));
   if (!read.ok) return refuseWith(read.error);
   return answer(decoder::encodeDrawingReply({read.drawing, 0, false}));
+}
+
+// The text as the programs check it before they send it: a longer one is
+// refused with their words.
+int layOutText(const char* family) {
+  namespace decoder = laserpic::decoder;
+  namespace shapes = laserpic::shapes;
+  // A UTF-16 unit of the text takes at most three bytes in UTF-8.
+  const QByteArray input = readInput(qint64(shapes::kMaxTextLength) * 3);
+  const QString text = QString::fromUtf8(input);
+  if (input.size() > qint64(shapes::kMaxTextLength) * 3 || text.size() > shapes::kMaxTextLength)
+    return refuseWith(
+        QStringLiteral("Текст длиннее %1 знаков: 256 точек его не покажут").arg(shapes::kMaxTextLength));
+  const shapes::TextDrawing laidOut = shapes::layOutOutlineText(text, QString::fromLocal8Bit(family));
+  if (!laidOut.ok) return refuseWith(laidOut.error);
+  return answer(decoder::encodeTextReply({laidOut.drawing, laidOut.capHeight, laidOut.missing}));
 }
 
 // The trace options from THRESHOLD INVERT DARK-GROUND; false when they are
@@ -189,6 +213,7 @@ int run(int argc, char** argv) {
   const QByteArray task = argc >= 2 ? QByteArray(argv[1]) : QByteArray();
   const bool svgTask = task == "svg" && argc == 2;
   const bool traceTask = task == "trace" && argc == 5;
+  const bool textTask = task == "text" && argc == 3;
   decoder::PictureFormat format = decoder::PictureFormat::Bmp;
   bool traceFileTask = false;
   if (task == "trace-file" && argc == 7) {
@@ -206,22 +231,22 @@ int run(int argc, char** argv) {
   }
   bool sideOk = false;
   const int maxSide = argc == 4 ? QByteArray(argv[2]).toInt(&sideOk) : 0;
-  if (!svgTask && !traceTask && !traceFileTask &&
+  if (!svgTask && !traceTask && !traceFileTask && !textTask &&
       (!pictureTask || !sideOk || maxSide < 1 || maxSide > decoder::kMaxRasterSide)) {
     std::fputs(kUsage, stderr);
     return 2;
   }
 
-  // Text in metafiles and SVG documents needs fonts, and fonts need a GUI
-  // application; no display is used. Bitmaps and traces do without, which
-  // keeps their start quick.
+  // Text, in metafiles, SVG documents or laid out alone, needs fonts, and
+  // fonts need a GUI application; no display is used. Bitmaps and traces do
+  // without, which keeps their start quick.
   static char platform[] = "-platform";
   static char offscreen[] = "offscreen";
   int qtArgc = 3;
   char* qtArgv[] = {argv[0], platform, offscreen, nullptr};
   qInstallMessageHandler(quiet);
   std::unique_ptr<QCoreApplication> app;
-  if (svgTask || ((pictureTask || traceFileTask) && decoder::isMetafile(format)))
+  if (svgTask || textTask || ((pictureTask || traceFileTask) && decoder::isMetafile(format)))
     app = std::make_unique<QGuiApplication>(qtArgc, qtArgv);
   else
     app = std::make_unique<QCoreApplication>(qtArgc, qtArgv);
@@ -232,6 +257,7 @@ int run(int argc, char** argv) {
     if (svgTask) leave(readSvg());
     if (traceTask) leave(trace(argv));
     if (traceFileTask) leave(traceFile(argv, format));
+    if (textTask) leave(layOutText(argv[2]));
   } catch (const std::bad_alloc&) {
     leave(refuse({QImage(), Failure::NoMemory, {}, QStringLiteral("out of memory")}));
   }

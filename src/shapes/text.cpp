@@ -1,48 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "text.h"
 
-#include <QFont>
-#include <QFontDatabase>
-#include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QLocale>
-#include <QPainterPath>
-#include <QRawFont>
 #include <QRectF>
 
 #include <algorithm>
+#include <utility>
 
 #include "shapes/hershey_font.h"
 
 namespace laserpic::shapes {
 namespace {
 
-// Outline letters are taken at this size: large enough that the curves'
-// flattening is finer than anything the field can show.
-constexpr int kOutlinePixels = 100;
 // The fitter puts the longer side of a drawing onto this many field units.
 constexpr double kFieldSpan = 251;
 
-QString nameOf(char32_t c) {
-  const QString code = QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
-  const QString glyph = QString::fromUcs4(&c, 1);
-  if (!QChar::isPrint(c)) return code;
-  return QStringLiteral("«%1» (%2)").arg(glyph, code);
-}
-
-// Blanks other than the line break move the pen like a space.
-bool isBlank(char32_t c) { return c != U'\n' && QChar::isSpace(c); }
-
-QList<std::u32string> splitLines(const QString& text) {
-  QList<std::u32string> lines(1);
-  for (const char32_t c : text.toStdU32String()) {
-    if (c == U'\r') continue;
-    if (c == U'\n')
-      lines.append(std::u32string());
-    else
-      lines.back().push_back(c);
-  }
-  return lines;
+// Installed once at start, before any thread lays text out.
+OutlineTextLayout& outlineLayout() {
+  static OutlineTextLayout layout;
+  return layout;
 }
 
 void noteMissing(char32_t c, QList<char32_t>* missing) {
@@ -78,7 +54,7 @@ bool layOutHershey(const QList<std::u32string>& lines, const QString& face, Text
     lineStart.push_back(out->drawing.size());
     double x = 0;
     for (const char32_t c : lines[li]) {
-      if (isBlank(c)) {
+      if (isTextBlank(c)) {
         x += spaceAdvance;
         continue;
       }
@@ -98,55 +74,33 @@ bool layOutHershey(const QList<std::u32string>& lines, const QString& face, Text
   return true;
 }
 
-bool layOutOutline(const QList<std::u32string>& lines, const QString& family, TextDrawing* out,
-                   QList<char32_t>* missing) {
-  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-    out->error = QStringLiteral("Контурные шрифты недоступны без графической библиотеки");
-    return false;
-  }
-  if (!QFontDatabase::hasFamily(family)) {
-    out->error = QStringLiteral("Шрифт «%1» не найден").arg(family);
-    return false;
-  }
-  QFont font(family);
-  font.setPixelSize(kOutlinePixels);
-  // A letter the family lacks is left out and named, not borrowed from
-  // another font.
-  font.setStyleStrategy(QFont::NoFontMerging);
-  const QRawFont raw = QRawFont::fromFont(font);
-  const QFontMetricsF metrics(font);
-  out->capHeight = metrics.capHeight();
+}  // namespace
 
-  QStringList kept;
-  std::vector<double> width;
-  for (const std::u32string& line : lines) {
-    QString text;
-    for (const char32_t c : line) {
-      if (isBlank(c))
-        text += QLatin1Char(' ');
-      else if (raw.supportsCharacter(uint(c)))
-        text += QString::fromUcs4(&c, 1);
-      else
-        noteMissing(c, missing);
-    }
-    kept << text;
-    width.push_back(metrics.horizontalAdvance(text));
-  }
-  const double widest = *std::max_element(width.begin(), width.end());
-  QPainterPath path;
-  for (qsizetype i = 0; i < kept.size(); ++i)
-    path.addText(QPointF((widest - width[i]) / 2, i * metrics.lineSpacing()), font, kept[i]);
-  for (const QPolygonF& polygon : path.toSubpathPolygons()) {
-    Stroke s;
-    s.closed = true;
-    s.points.assign(polygon.begin(), polygon.end());
-    if (s.points.size() > 1 && s.points.front() == s.points.back()) s.points.pop_back();
-    if (s.points.size() >= 2) out->drawing.push_back(std::move(s));
-  }
-  return true;
+OutlineTextLayout setOutlineTextLayout(OutlineTextLayout layout) {
+  return std::exchange(outlineLayout(), std::move(layout));
 }
 
-}  // namespace
+QString characterName(char32_t c) {
+  const QString code = QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+  const QString glyph = QString::fromUcs4(&c, 1);
+  if (!QChar::isPrint(c)) return code;
+  return QStringLiteral("«%1» (%2)").arg(glyph, code);
+}
+
+// Blanks other than the line break move the pen like a space.
+bool isTextBlank(char32_t c) { return c != U'\n' && QChar::isSpace(c); }
+
+QList<std::u32string> textLines(const QString& text) {
+  QList<std::u32string> lines(1);
+  for (const char32_t c : text.toStdU32String()) {
+    if (c == U'\r') continue;
+    if (c == U'\n')
+      lines.append(std::u32string());
+    else
+      lines.back().push_back(c);
+  }
+  return lines;
+}
 
 TextDrawing textDrawing(const QString& text, const QString& font) {
   TextDrawing out;
@@ -158,14 +112,20 @@ TextDrawing textDrawing(const QString& text, const QString& font) {
     out.error = QStringLiteral("Текст длиннее %1 знаков: 256 точек его не покажут").arg(kMaxTextLength);
     return out;
   }
-  const QList<std::u32string> lines = splitLines(text);
   const QString name = font.isEmpty() ? kDefaultTextFont : font;
-  QList<char32_t> missing;
-  const bool laidOut = name.startsWith(kHersheyPrefix)
-                           ? layOutHershey(lines, name.mid(kHersheyPrefix.size()), &out, &missing)
-                           : layOutOutline(lines, name, &out, &missing);
-  if (!laidOut) return out;
-  for (char32_t c : missing) out.missing << nameOf(c);
+  if (name.startsWith(kHersheyPrefix)) {
+    QList<char32_t> missing;
+    if (!layOutHershey(textLines(text), name.mid(kHersheyPrefix.size()), &out, &missing)) return out;
+    for (char32_t c : missing) out.missing << characterName(c);
+  } else {
+    if (!outlineLayout()) {
+      out.error = QStringLiteral("Контурные шрифты в этой программе недоступны");
+      return out;
+    }
+    out = outlineLayout()(text, name);
+    if (!out.ok) return out;
+    out.ok = false;
+  }
   if (out.drawing.empty()) {
     out.error = QStringLiteral("В шрифте «%1» нет ни одного знака этого текста").arg(name);
     if (!out.missing.isEmpty()) out.error += QStringLiteral(": ") + out.missing.join(QStringLiteral(", "));

@@ -5,7 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
+#include <string>
 
 #include "shapes/combine.h"
 #include "shapes/drawing.h"
@@ -15,7 +17,8 @@ namespace laserpic::shapes {
 
 // Fonts are named "hershey:FACE" for a single-stroke face of the Hershey
 // collection (Russian letters come from its Cyrillic faces) or by the family
-// of an installed outline font, which needs a QGuiApplication.
+// of an installed outline font, which the program's outline layout draws
+// (see setOutlineTextLayout).
 inline const QString kHersheyPrefix = QStringLiteral("hershey:");
 inline const QString kDefaultTextFont = QStringLiteral("hershey:rowmans");
 
@@ -40,6 +43,25 @@ inline constexpr int kMaxTextLength = 1000;
 // nothing the font can draw, a text over kMaxTextLength characters and a
 // font that does not exist are errors.
 TextDrawing textDrawing(const QString& text, const QString& font = kDefaultTextFont);
+
+// How a program lays text out in an outline font: outline fonts need Qt's
+// GUI library, which the editor has and laserpic-cli leaves to the decoder
+// helper. It gets a text textDrawing has checked and a family, and returns
+// the lines laid out as textDrawing describes, with the missing characters
+// named by characterName; ok only says the font could lay the text out (a
+// text with nothing drawn is textDrawing's to refuse). Without one installed,
+// outline fonts are refused.
+using OutlineTextLayout = std::function<TextDrawing(const QString& text, const QString& family)>;
+// Installs the layout for the whole process, once at start, and returns the
+// one installed before.
+OutlineTextLayout setOutlineTextLayout(OutlineTextLayout layout);
+
+// For the layouts: the lines of a text ("\r" dropped), whether a character
+// moves the pen like a space, and a character's name as the user reads it,
+// "«Ж» (U+0416)".
+QList<std::u32string> textLines(const QString& text);
+bool isTextBlank(char32_t c);
+QString characterName(char32_t c);
 
 // Where a text goes and how large it is, in field units. Without a height
 // the text is as large as the field allows (its longer side spans the

@@ -10,6 +10,7 @@
 
 #include "form_builders.h"
 #include "glyphs.h"
+#include "shapes/outline_text.h"
 
 namespace laserpic::ui {
 
@@ -31,6 +32,8 @@ void setUpApplication() {
   if (qtTexts.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QApplication::installTranslator(&qtTexts);
+  // The editor has the GUI library, so it lays outline fonts out itself.
+  shapes::useOutlineFontsInProcess();
 }
 
 }  // namespace laserpic::ui

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "base_form.h"
-#include "decoder/decoder_client.h"
+#include "decoder/decoder_raster.h"
 #include "surfaces.h"
 #include "transfer_input_block.h"
 #include "user_prompts.h"

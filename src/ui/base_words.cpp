@@ -5,7 +5,7 @@
 
 #include "background_fit.h"
 #include "base_form.h"
-#include "decoder/decoder_client.h"
+#include "decoder/decoder_raster.h"
 #include "shapes/combine.h"
 #include "shapes/fitter.h"
 #include "surfaces.h"

@@ -5,7 +5,7 @@
 #include <QGridLayout>
 #include <QLabel>
 
-#include "decoder/decoder_client.h"
+#include "decoder/decoder_raster.h"
 
 namespace laserpic::ui {
 namespace {

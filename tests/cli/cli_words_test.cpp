@@ -11,6 +11,7 @@
 #include <QtEndian>
 
 #include "cli/run_cli.h"
+#include "shapes/outline_text.h"
 #include "shapes/text.h"
 #include "support/temp_files.h"
 
@@ -58,6 +59,10 @@ QByteArray hugeBmpHeader() {
 
 class CliWordsTest : public ::testing::Test {
  protected:
+  // The figures laserpic-cli writes are compared with the editor's, which
+  // lays outline fonts out in its own process.
+  static void SetUpTestSuite() { shapes::useOutlineFontsInProcess(); }
+
   QString write(const QString& name, const QByteArray& bytes) {
     return fakes::writeTestFile(mDir, name, bytes);
   }
@@ -86,6 +91,8 @@ TEST_F(CliWordsTest, TextIsWrittenAsTheFittedFigure) {
   } cases[] = {
       {{"Laser"}, shapes::kDefaultTextFont, ""},
       {{"Laser", "--font", "DejaVu Sans"}, QStringLiteral("DejaVu Sans"), ""},
+      {{"ЛАЗЕР\nшоу", "--font", "DejaVu Sans"}, QStringLiteral("DejaVu Sans"), ""},
+      {{"A中B", "--font", "DejaVu Sans"}, QStringLiteral("DejaVu Sans"), "«中» (U+4E2D)"},
       {{"OK", "--font=hershey:timesr"}, QStringLiteral("hershey:timesr"), ""},
       {{"A☺"}, shapes::kDefaultTextFont, "«☺» (U+263A)"},
       {{"№ 5 — 10 €"}, shapes::kDefaultTextFont, ""},
@@ -160,7 +167,9 @@ TEST_F(CliWordsTest, FailuresSayOneLineAndLeaveTheOutputAlone) {
       {{"text", ""}, "Текст пуст"},
       {{"text", "☺"}, "В шрифте"},
       {{"text", "Laser", "--font", "hershey:nope"}, "Шрифт «hershey:nope»"},
-      {{"text", "Laser", "--font", "No Such Family"}, "Шрифт «No Such Family»"},
+      {{"text", "Laser", "--font", "No Such Family"}, "Шрифт «No Such Family» не найден"},
+      {{"text", "中", "--font", "DejaVu Sans"},
+       "В шрифте «DejaVu Sans» нет ни одного знака этого текста: «中» (U+4E2D)"},
       {{"trace", path("missing.png")}, QDir::toNativeSeparators(path("missing.png")) + ": "},
       {{"trace", blank}, QDir::toNativeSeparators(blank) + ": "},
       {{"trace", damaged}, QDir::toNativeSeparators(damaged) + ": "},
@@ -183,6 +192,21 @@ TEST_F(CliWordsTest, FailuresSayOneLineAndLeaveTheOutputAlone) {
       }
     }
   }
+}
+
+// Outline fonts are laid out by the decoder helper; the Hershey faces are
+// the tool's own and need none.
+TEST_F(CliWordsTest, OnlyOutlineFontsNeedTheHelper) {
+  const QStringList noHelper{"LASERPIC_DECODER=" + path("no-such-helper")};
+  const Outcome outline = cli({"text", "Laser", path("outline.fgr"), "--font", "DejaVu Sans"}, noHelper);
+  EXPECT_EQ(outline.exitCode, 1);
+  EXPECT_EQ(outline.err,
+            "laserpic-cli: Не могу написать текст шрифтом «DejaVu Sans»: не запускается программа разбора "
+            "картинок laserpic-decoder\n");
+  EXPECT_FALSE(QFile::exists(path("outline.fgr")));
+  const Outcome single = cli({"text", "Laser", path("single.fgr")}, noHelper);
+  EXPECT_EQ(single.exitCode, 0) << single.err.toStdString();
+  EXPECT_TRUE(QFile::exists(path("single.fgr")));
 }
 
 TEST_F(CliWordsTest, UsageErrorsExitWith2) {

@@ -10,12 +10,17 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QtEndian>
 
+#include <bit>
+#include <cmath>
 #include <optional>
 
-#include "decoder/decoder_client.h"
+#include "decoder/decoder_raster.h"
+#include "decoder/raster_reply.h"
 #include "fixtures/metafiles.h"
 #include "fixtures/pictures.h"
+#include "shapes/outline_text.h"
 #include "support/scoped_environment.h"
 #include "support/temp_files.h"
 
@@ -249,6 +254,61 @@ TEST_F(DecoderClientTest, SvgAndTracesAreReadInTheHelper) {
     const shapes::TraceResult trace = decoder::traceDrawing(disc, {}, options);
     EXPECT_FALSE(trace.ok);
     EXPECT_FALSE(trace.error.isEmpty());
+  }
+}
+
+// Outline text for a program without the GUI library: the helper lays it
+// out exactly as the editor does in its own process, and its refusals are
+// the layout's own words.
+TEST_F(DecoderClientTest, OutlineTextIsLaidOutInTheHelperAsInProcess) {
+  const QString family = QStringLiteral("DejaVu Sans");
+  for (const char* text : {"Laser", "ЛАЗЕР\nшоу", "A中B", "中"}) {
+    SCOPED_TRACE(text);
+    const shapes::TextDrawing here = shapes::layOutOutlineText(QString::fromUtf8(text), family);
+    const shapes::TextDrawing there = decoder::outlineTextDrawing(QString::fromUtf8(text), family);
+    ASSERT_TRUE(there.ok) << there.error.toStdString();
+    EXPECT_EQ(there.capHeight, here.capHeight);
+    EXPECT_EQ(there.missing, here.missing);
+    ASSERT_EQ(there.drawing.size(), here.drawing.size());
+    for (size_t i = 0; i < here.drawing.size(); ++i) {
+      EXPECT_EQ(there.drawing[i].points, here.drawing[i].points) << i;
+      EXPECT_EQ(there.drawing[i].closed, here.drawing[i].closed) << i;
+    }
+  }
+
+  const struct {
+    const char* name;
+    QString text;
+    QString family;
+    QByteArray standIn;  // empty for the real helper
+    QString error;
+  } failures[] = {
+      {"unknown family", "Laser", "No Such Family", {}, "Шрифт «No Such Family» не найден"},
+      {"text too long",
+       QString(shapes::kMaxTextLength + 1, QLatin1Char('A')),
+       family,
+       {},
+       "Текст длиннее 1000 знаков: 256 точек его не покажут"},
+      {"crashing", "Laser", family, "kill -SEGV $$",
+       "Не могу написать текст шрифтом «DejaVu Sans»: программа разбора картинок аварийно завершилась на "
+       "этом "
+       "файле (сигнал 11, SIGSEGV)"},
+      {"babbling", "Laser", family, "echo nonsense",
+       "Не могу написать текст шрифтом «DejaVu Sans»: программа разбора картинок дала неверный ответ"},
+      {"stuck", "Laser", family, "exec sleep 30",
+       "Текст шрифтом «DejaVu Sans» слишком сложный: программа разбора с ним не справилась"},
+  };
+  for (const auto& f : failures) {
+    SCOPED_TRACE(f.name);
+    decoder::DecoderOptions options;
+    if (!f.standIn.isEmpty()) {
+      options.program =
+          standIn(QStringLiteral("%1.sh").arg(QString::fromLatin1(f.name).replace(' ', '-')), f.standIn);
+      options.timeoutMs = 1000;
+    }
+    const shapes::TextDrawing d = decoder::outlineTextDrawing(f.text, f.family, options);
+    EXPECT_FALSE(d.ok);
+    EXPECT_EQ(d.error, f.error);
   }
 }
 
@@ -530,6 +590,67 @@ TEST(DecoderReply, DrawingRoundTripAndDamagedReplies) {
   for (const QByteArray& b : bad)
     EXPECT_FALSE(decoder::decodeDrawingReply(b).has_value()) << b.toHex().left(80).constData();
   EXPECT_TRUE(decoder::decodeDrawingReply(farOut(-1e9, 1e9)).has_value());
+}
+
+TEST(DecoderReply, TextRoundTripAndDamagedReplies) {
+  const shapes::Stroke ring{{{0, 0}, {10.5, -2}, {5, 8.25}}, true};
+  const decoder::TextReply text{{ring}, 72.5, {QStringLiteral("«中» (U+4E2D)"), QStringLiteral("U+0007")}};
+  const auto back = decoder::decodeTextReply(decoder::encodeTextReply(text));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->capHeight, 72.5);
+  EXPECT_EQ(back->missing, text.missing);
+  ASSERT_EQ(back->drawing.size(), 1u);
+  EXPECT_EQ(back->drawing[0].points, ring.points);
+  EXPECT_TRUE(back->drawing[0].closed);
+  EXPECT_TRUE(decoder::decodeTextReply(decoder::encodeTextReply({})).has_value());
+
+  // A reply put together by hand: the capital's height, the names as they
+  // are sent (the count given apart, so that it can lie), the drawing.
+  const auto made = [](double capHeight, const QList<QByteArray>& names, qsizetype count,
+                       const QByteArray& drawing) {
+    QByteArray b(decoder::kTextMagic, decoder::kTextMagicSize);
+    char bytes[8];
+    qToLittleEndian<quint64>(std::bit_cast<quint64>(capHeight), bytes);
+    b.append(bytes, 8);
+    qToLittleEndian<quint32>(quint32(count), bytes);
+    b.append(bytes, 4);
+    for (const QByteArray& name : names) {
+      qToLittleEndian<quint32>(quint32(name.size()), bytes);
+      b.append(bytes, 4).append(name);
+    }
+    return b + drawing;
+  };
+  const QByteArray drawing = decoder::encodeDrawingReply({{ring}, 0, false});
+  const QByteArray han = QStringLiteral("«中» (U+4E2D)").toUtf8();
+  const QByteArray good = made(72.5, {han}, 1, drawing);
+  ASSERT_TRUE(decoder::decodeTextReply(good).has_value());
+  const struct {
+    const char* name;
+    QByteArray reply;
+  } bad[] = {
+      {"cut short", good.left(good.size() - 1)},
+      {"trailing byte", good + "x"},
+      {"other magic", decoder::encodeDrawingReply({{ring}, 0, false})},
+      {"header only", good.left(decoder::kTextMagicSize + 4)},
+      {"height not a number", made(std::nan(""), {han}, 1, drawing)},
+      {"height below 0", made(-1, {han}, 1, drawing)},
+      {"height far out", made(2e9, {han}, 1, drawing)},
+      {"more names than sent", made(72.5, {han}, 2, drawing)},
+      {"more names than a text has", made(72.5, {}, shapes::kMaxTextLength + 1, drawing)},
+      {"empty name", made(72.5, {""}, 1, drawing)},
+      {"name too long", made(72.5, {QByteArray(decoder::kMostNameBytes + 1, 'A')}, 1, drawing)},
+      {"name longer than the reply", made(72.5, {han}, 1, {}).left(decoder::kTextMagicSize + 16 + 3)},
+      {"name not UTF-8", made(72.5, {"\xff (U+00FF)"}, 1, drawing)},
+      {"name cut inside a letter", made(72.5, {han.left(1)}, 1, drawing)},
+      {"other words", made(72.5, {"see U+4E2D"}, 1, drawing)},
+      {"name with a byte-order mark", made(72.5, {"\xef\xbb\xbf" + han}, 1, drawing)},
+      {"a trace's threshold", made(72.5, {han}, 1, decoder::encodeDrawingReply({{ring}, 9, false}))},
+      {"no drawing", made(72.5, {han}, 1, {})},
+      {"coordinate far out",
+       made(72.5, {han}, 1,
+            decoder::encodeDrawingReply({{shapes::Stroke{{{0, 0}, {0, 2e9}}, false}}, 0, false}))},
+  };
+  for (const auto& b : bad) EXPECT_FALSE(decoder::decodeTextReply(b.reply).has_value()) << b.name;
 }
 
 TEST(DecoderReply, FailureLines) {

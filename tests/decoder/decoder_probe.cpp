@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "decoder/decoder_client.h"
+#include "decoder/decoder_raster.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);

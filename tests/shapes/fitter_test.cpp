@@ -8,6 +8,7 @@
 #include <set>
 
 #include "shapes/fitter.h"
+#include "shapes/outline_text.h"
 #include "shapes/sample_drawings.h"
 #include "shapes/text.h"
 
@@ -313,6 +314,7 @@ TEST(Fitter, WalksEveryStrokeWithLittleRetracing) {
 // outline font, though each of its open strokes would otherwise be walked
 // out and back.
 TEST(Fitter, SingleStrokeTextIsShorterThanItsOutline) {
+  shapes::useOutlineFontsInProcess();
   const shapes::TextDrawing single =
       shapes::textDrawing(QStringLiteral("LASER"), QStringLiteral("hershey:rowmans"));
   const shapes::TextDrawing outline =

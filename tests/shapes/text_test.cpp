@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <set>
 
+#include "shapes/outline_text.h"
 #include "shapes/text.h"
 
 using namespace laserpic;
@@ -15,6 +16,12 @@ using shapes::Drawing;
 namespace {
 
 const QString kOutline = QStringLiteral("DejaVu Sans");
+
+// Outline fonts laid out in this process, as the editor sets them up.
+class InProcessOutlineFonts : public ::testing::Environment {
+  void SetUp() override { shapes::useOutlineFontsInProcess(); }
+};
+const auto* const kOutlineFonts = ::testing::AddGlobalTestEnvironment(new InProcessOutlineFonts);
 
 QRectF boundsOf(const Drawing& d) {
   QRectF box;
@@ -199,6 +206,36 @@ TEST(Text, NothingToDrawIsAnError) {
   const QString page(shapes::kMaxTextLength + 1, QLatin1Char('A'));
   EXPECT_FALSE(shapes::textFigure(page).ok);
   EXPECT_TRUE(shapes::textFigure(page.left(shapes::kMaxTextLength)).ok);
+}
+
+// Outline fonts are the program's outline layout's to draw; textDrawing
+// checks what it gives as it checks its own faces.
+TEST(Text, OutlineFontsGoThroughTheInstalledLayout) {
+  const shapes::OutlineTextLayout inProcess = shapes::setOutlineTextLayout(nullptr);
+  const shapes::TextDrawing none = shapes::textDrawing(QStringLiteral("Laser"), kOutline);
+  EXPECT_FALSE(none.ok);
+  EXPECT_EQ(none.error, QStringLiteral("Контурные шрифты в этой программе недоступны"));
+  EXPECT_TRUE(shapes::textDrawing(QStringLiteral("Laser")).ok);  // a Hershey face needs none
+
+  QString asked;
+  shapes::setOutlineTextLayout([&asked](const QString& text, const QString& family) {
+    asked = family + QLatin1Char(':') + text;
+    shapes::TextDrawing d;
+    d.ok = true;
+    d.missing << shapes::characterName(U'中');
+    return d;
+  });
+  const shapes::TextDrawing empty = shapes::textDrawing(QStringLiteral("中"), kOutline);
+  EXPECT_EQ(asked, kOutline + QStringLiteral(":中"));
+  EXPECT_FALSE(empty.ok);
+  EXPECT_EQ(empty.error,
+            QStringLiteral("В шрифте «DejaVu Sans» нет ни одного знака этого текста: «中» (U+4E2D)"));
+  // Texts the layout is never asked about.
+  asked.clear();
+  EXPECT_FALSE(shapes::textDrawing(QStringLiteral(" "), kOutline).ok);
+  EXPECT_FALSE(shapes::textDrawing(QString(shapes::kMaxTextLength + 1, QLatin1Char('A')), kOutline).ok);
+  EXPECT_TRUE(asked.isEmpty());
+  shapes::setOutlineTextLayout(inProcess);
 }
 
 TEST(Text, EveryRussianLetterHasAGlyphOfItsOwn) {

@@ -13,7 +13,7 @@
 
 #include <memory>
 
-#include "decoder/decoder_reply.h"
+#include "decoder/raster_reply.h"
 #include "fixtures/metafiles.h"
 #include "fixtures/pictures.h"
 #include "support/scoped_environment.h"

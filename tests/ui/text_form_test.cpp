@@ -10,6 +10,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include "shapes/outline_text.h"
 #include "ui/surfaces.h"
 #include "ui/text_form.h"
 
@@ -19,6 +20,8 @@ namespace {
 
 class TextFormTest : public ::testing::Test {
  protected:
+  // Outline fonts as the editor's start-up sets them up.
+  static void SetUpTestSuite() { shapes::useOutlineFontsInProcess(); }
   void SetUp() override { form.show(); }
 
   template <typename T>
