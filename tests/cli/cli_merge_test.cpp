@@ -164,8 +164,9 @@ TEST_F(CliMergeTest, MergeFailuresAndWrongCommandLines) {
     const Outcome r = cli(c.args);
     EXPECT_EQ(r.exitCode, c.exitCode);
     EXPECT_TRUE(r.err.startsWith(c.says)) << r.err.toStdString();
-    if (c.exitCode == 2)
+    if (c.exitCode == 2) {
       EXPECT_TRUE(r.err.contains("Использование: laserpic-cli merge ")) << r.err.toStdString();
+    }
     EXPECT_EQ(fakes::readTestFile(out), "old bytes");
   }
 }

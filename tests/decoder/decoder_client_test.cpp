@@ -196,7 +196,9 @@ TEST_F(DecoderClientTest, EveryFailureHasItsRussianReason) {
     // The failures tell the other ends apart. The spin's deadline lies far
     // beyond its second of processor time, which even a busy machine gives
     // within seconds: ending before the deadline shows the limit stopped it.
-    if (QByteArrayView(c.name) == "spin.emf") EXPECT_LT(clock.elapsed(), c.timeoutMs);
+    if (QByteArrayView(c.name) == "spin.emf") {
+      EXPECT_LT(clock.elapsed(), c.timeoutMs);
+    }
   }
   EXPECT_EQ(QFile(marker).size(), 0);
 }
