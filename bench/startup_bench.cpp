@@ -104,8 +104,8 @@ class XServer {
   std::string mDisplay;
 };
 
-// Starts a program with LASERPIC_QUIT_AFTER_SHOW=1 and the given settings
-// (NAME=VALUE, in place of the inherited ones) and waits for it to end.
+// Starts a program with the given settings (NAME=VALUE, in place of the
+// inherited ones, LASERPIC_QUIT_AFTER_SHOW among them) and waits for it to end.
 Run runOnce(const char* program, const std::vector<std::string>& settings) {
   std::vector<std::string> env;
   const auto overridden = [&settings](const std::string& entry) {
@@ -116,7 +116,6 @@ Run runOnce(const char* program, const std::vector<std::string>& settings) {
   for (char** e = environ; *e; ++e)
     if (!overridden(*e)) env.emplace_back(*e);
   env.insert(env.end(), settings.begin(), settings.end());
-  env.emplace_back("LASERPIC_QUIT_AFTER_SHOW=1");
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -140,7 +139,8 @@ Run runOnce(const char* program, const std::vector<std::string>& settings) {
   if (WIFSIGNALED(status))
     throw std::runtime_error(std::string(program) + " died of signal " + std::to_string(WTERMSIG(status)));
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    throw std::runtime_error(std::string(program) + " ended with status " + std::to_string(WEXITSTATUS(status)));
+    throw std::runtime_error(std::string(program) + " ended with status " +
+                             std::to_string(WEXITSTATUS(status)));
   const auto end = std::chrono::steady_clock::now();
   const auto cpu = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
   return {std::chrono::duration<double>(end - start).count(), cpu(usage.ru_utime) + cpu(usage.ru_stime),
@@ -156,13 +156,16 @@ double median(std::vector<double> v) {
 // Each iteration starts both programs, in alternating order. The counters
 // are medians over the iterations; the time per iteration is the editor's.
 // On "offscreen" the programs draw into memory only; on "xcb" they show
-// their window on an X server that the benchmark starts.
-void BM_StartUpAgainstBareWindow(benchmark::State& state, const char* platform) {
+// their window on an X server that the benchmark starts. The programs end
+// at `moment`: "1" once the window is painted, "map" once the window system
+// has mapped it, before it is painted.
+void BM_StartUpAgainstBareWindow(benchmark::State& state, const char* platform, const char* moment) {
   // LASERPIC_BENCH_EDITOR points at another build of the editor, to compare
   // one build with another under the same load.
   const char* other = std::getenv("LASERPIC_BENCH_EDITOR");
   const char* editorPath = other && *other ? other : LASERPIC_EDITOR_PATH;
-  std::vector<std::string> settings{std::string("QT_QPA_PLATFORM=") + platform};
+  std::vector<std::string> settings{std::string("QT_QPA_PLATFORM=") + platform,
+                                    std::string("LASERPIC_QUIT_AFTER_SHOW=") + moment};
   if (std::string(platform) == "xcb") {
     const std::string& display = XServer::instance().display();
     if (display.empty()) {
@@ -202,11 +205,19 @@ void BM_StartUpAgainstBareWindow(benchmark::State& state, const char* platform) 
   state.counters["editor_MB"] = editorMb;
   state.counters["memory_ratio"] = editorMb / bareMb;
 }
-BENCHMARK_CAPTURE(BM_StartUpAgainstBareWindow, offscreen, "offscreen")
+BENCHMARK_CAPTURE(BM_StartUpAgainstBareWindow, offscreen_painted, "offscreen", "1")
     ->UseManualTime()
     ->Iterations(30)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_StartUpAgainstBareWindow, x_server, "xcb")
+BENCHMARK_CAPTURE(BM_StartUpAgainstBareWindow, x_server_painted, "xcb", "1")
+    ->UseManualTime()
+    ->Iterations(30)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartUpAgainstBareWindow, offscreen_mapped, "offscreen", "map")
+    ->UseManualTime()
+    ->Iterations(30)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartUpAgainstBareWindow, x_server_mapped, "xcb", "map")
     ->UseManualTime()
     ->Iterations(30)
     ->Unit(benchmark::kMillisecond);
