@@ -128,6 +128,23 @@ std::optional<DrawingReply> drawingFromHelper(const QStringList& arguments, cons
   return reply;
 }
 
+QStringList traceArguments(const shapes::TraceOptions& trace) {
+  const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+  return {QString::number(trace.threshold), flag(trace.invert), flag(trace.invertDarkGround)};
+}
+
+shapes::TraceResult traceFromHelper(const QStringList& arguments, const QByteArray& input,
+                                    const DecoderOptions& options, const HelperWords& wordsFor) {
+  shapes::TraceResult result;
+  std::optional<DrawingReply> reply = drawingFromHelper(arguments, input, options, result.error, wordsFor);
+  if (!reply) return result;
+  result.ok = true;
+  result.drawing = std::move(reply->drawing);
+  result.threshold = reply->threshold;
+  result.inverted = reply->inverted;
+  return result;
+}
+
 shapes::svg::DrawingResult svgDrawing(const QByteArray& document, const DecoderOptions& options) {
   shapes::svg::DrawingResult result;
   std::optional<DrawingReply> reply = drawingFromHelper(
@@ -166,13 +183,11 @@ shapes::TraceResult traceFileDrawing(const QString& path, const shapes::TraceOpt
   DecoderOptions both = options;
   both.timeoutMs *= 2;
   both.cpuSeconds *= 2;
-  const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
-  const QStringList arguments{QStringLiteral("trace-file"),     QString::fromLatin1(formatToken(*format)),
-                              QString::number(trace.threshold), flag(trace.invert),
-                              flag(trace.invertDarkGround),     info.absoluteFilePath()};
   const QString type = typeName(*format);
-  std::optional<DrawingReply> reply =
-      drawingFromHelper(arguments, {}, both, result.error, [&type](Failure failure, const HelperRun& run) {
+  return traceFromHelper(
+      QStringList{QStringLiteral("trace-file"), QString::fromLatin1(formatToken(*format))} +
+          traceArguments(trace) + QStringList{info.absoluteFilePath()},
+      {}, both, [&type](Failure failure, const HelperRun& run) {
         if (std::optional<QString> stopped = traceStopped(failure)) return *stopped;
         if (failure == Failure::Refused) return run.words();
         // What the decoding said of the file, as a decode reports it.
@@ -180,12 +195,6 @@ shapes::TraceResult traceFileDrawing(const QString& path, const shapes::TraceOpt
         facts.type = type;
         return failureReason(failure, facts);
       });
-  if (!reply) return result;
-  result.ok = true;
-  result.drawing = std::move(reply->drawing);
-  result.threshold = reply->threshold;
-  result.inverted = reply->inverted;
-  return result;
 }
 
 shapes::TextDrawing outlineTextDrawing(const QString& text, const QString& family,

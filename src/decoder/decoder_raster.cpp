@@ -31,22 +31,12 @@ shapes::TraceResult traceDrawing(const QImage& picture, const shapes::TraceOptio
     result.error = QStringLiteral("Картинка больше %1 точек по стороне").arg(kMaxRasterSide);
     return result;
   }
-  const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
-  const QStringList arguments{QStringLiteral("trace"), QString::number(trace.threshold), flag(trace.invert),
-                              flag(trace.invertDarkGround)};
-  std::optional<DrawingReply> reply =
-      drawingFromHelper(arguments, encodeRasterReply(picture), options, result.error,
-                        [](Failure failure, const HelperRun& run) {
-                          // The helper ran out of memory tracing a picture it did not decode.
-                          if (failure == Failure::NoMemory) failure = Failure::OutputTooLarge;
-                          return traceStopped(failure).value_or(reasonOf(run));
-                        });
-  if (!reply) return result;
-  result.ok = true;
-  result.drawing = std::move(reply->drawing);
-  result.threshold = reply->threshold;
-  result.inverted = reply->inverted;
-  return result;
+  return traceFromHelper(QStringList{QStringLiteral("trace")} + traceArguments(trace),
+                         encodeRasterReply(picture), options, [](Failure failure, const HelperRun& run) {
+                           // The helper ran out of memory tracing a picture it did not decode.
+                           if (failure == Failure::NoMemory) failure = Failure::OutputTooLarge;
+                           return traceStopped(failure).value_or(reasonOf(run));
+                         });
 }
 
 PictureDecodeJob::PictureDecodeJob(QString path, int maxSide, DecoderOptions options, QObject* parent)

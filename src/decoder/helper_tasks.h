@@ -47,4 +47,12 @@ std::optional<DrawingReply> drawingFromHelper(const QStringList& arguments, cons
                                               const DecoderOptions& options, QString& error,
                                               const HelperWords& wordsFor);
 
+// How to trace, as the helper's arguments: the threshold and the two
+// inversions.
+QStringList traceArguments(const shapes::TraceOptions& trace);
+// Runs a trace in the helper: the drawing and what the trace chose, or the
+// error that `wordsFor` words.
+shapes::TraceResult traceFromHelper(const QStringList& arguments, const QByteArray& input,
+                                    const DecoderOptions& options, const HelperWords& wordsFor);
+
 }  // namespace laserpic::decoder
