@@ -104,4 +104,13 @@ TEST(SerialModule, ModuleThatDoesNotLoadFailsTheOpenWithItsReasonAndListsNoPort)
   }
 }
 
+// An installed editor must look where the module is installed.
+TEST(SerialModule, IsLookedForBesideTheProgramThenWhereItIsInstalled) {
+  const QString prefix = QStringLiteral("/opt/laserpic");
+  EXPECT_EQ(link::serialModuleCandidates(prefix + QStringLiteral("/bin")),
+            (QStringList{
+                prefix + QStringLiteral("/bin/laserpic-serial.so"),
+                prefix + QStringLiteral("/" LASERPIC_TEST_SERIAL_MODULE_INSTALL_DIR "/laserpic-serial.so")}));
+}
+
 }  // namespace

@@ -9,7 +9,10 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 
 cmake --install "$build" --prefix "$prefix" > /dev/null
-module=$(cd "$prefix" && ls lib/laserpic/laserpic-serial.so lib/*/laserpic/laserpic-serial.so 2>/dev/null | head -n 1)
+module=
+for candidate in "$prefix"/lib/*/laserpic/laserpic-serial.so "$prefix"/lib/laserpic/laserpic-serial.so; do
+  [ -f "$candidate" ] && { module=${candidate#"$prefix"/}; break; }
+done
 [ -n "$module" ] || { echo "missing after install: the serial-port module laserpic-serial.so"; exit 1; }
 for f in bin/laserpic bin/laserpic-cli libexec/laserpic/laserpic-decoder \
          share/applications/laserpic.desktop share/icons/hicolor/scalable/apps/laserpic.svg \
