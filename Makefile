@@ -12,9 +12,9 @@ deps:
 configure: deps
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 
-# The programs alone, with what they need to run (the decoder helper): what
-# `run` needs. `build` adds the tests and benchmarks.
-PROGRAMS = laserpic laserpic-cli laserpic-decoder
+# The programs alone, with what they need to run (the decoder helper and the
+# serial-port module): what `run` needs. `build` adds the tests and benchmarks.
+PROGRAMS = laserpic laserpic-cli laserpic-decoder laserpic-serial
 programs: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target $(PROGRAMS)
 

@@ -8,6 +8,7 @@
 
 #include "link/device_link.h"
 #include "link/frames.h"
+#include "link/port_source.h"
 #include "link/pty_pair.h"
 #include "ui/txcom_form.h"
 
@@ -85,6 +86,7 @@ BENCHMARK(BM_UploadWindowOverPty)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);  // the port waits in Qt event loops
+  link::useSerialModule(QStringLiteral(LASERPIC_SERIAL_MODULE_PATH));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -14,6 +14,7 @@
 
 #include "cli.h"
 #include "decoder/decoder_client.h"
+#include "link/system_ports.h"
 #include "shapes/text.h"
 
 namespace {
@@ -45,6 +46,7 @@ int dispatch();
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("LASERPIC_CLI_DEBUG")) qInstallMessageHandler(quiet);
   QCoreApplication app(argc, argv);
+  laserpic::link::useSystemPortsInProcess();
   laserpic::shapes::setOutlineTextLayout([](const QString& text, const QString& family) {
     return laserpic::decoder::outlineTextDrawing(text, family);
   });

@@ -43,6 +43,7 @@ QString openFailureReason(const OpenFailure& failure) {
       return failure.holder > 0 ? QStringLiteral("порт занят другой программой (PID %1)").arg(failure.holder)
                                 : QStringLiteral("порт занят другой программой");
     case OpenFailure::Reason::Other:
+    case OpenFailure::Reason::NoModule:
       return failure.detail;
     case OpenFailure::Reason::Unknown:
       break;
@@ -88,8 +89,11 @@ QString failureText(const SendResult& result) {
     case Failed::Open: {
       const QString why = openFailureReason(result.openFailure);
       const QString headline = QStringLiteral("Не могу открыть порт");
-      return why.isEmpty() ? headline
-                           : headline + QLatin1Char('\n') + result.devicePath + QStringLiteral(": ") + why;
+      if (why.isEmpty()) return headline;
+      // The device was never tried: the line names the module, not the port.
+      if (result.openFailure.reason == OpenFailure::Reason::NoModule)
+        return headline + QLatin1Char('\n') + why;
+      return headline + QLatin1Char('\n') + result.devicePath + QStringLiteral(": ") + why;
     }
     case Failed::Configure:
       return QStringLiteral("Не могу сконфигурировать порт");

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "port_list.h"
 
-#include <QSerialPortInfo>
-
 #include <algorithm>
+
+#include "port_source.h"
 
 namespace laserpic::link {
 namespace {
@@ -20,12 +20,11 @@ std::pair<QString, qint64> sortKey(const QString& name) {
   return {name.left(digits), name.mid(digits).toLongLong()};
 }
 
-QList<PortEntry> systemPorts() {
-  QList<PortEntry> ports;
-  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-    ports.append({info.systemLocation(), info.portName(), info.description().trimmed(),
-                  info.manufacturer().trimmed()});
-  return ports;
+// Empty when the serial-port module does not load: the windows then say
+// that no port was found, and opening one tells why.
+QList<PortEntry> systemPortList() {
+  const SystemPortsFound found = systemPorts();
+  return found.ports.listPorts ? found.ports.listPorts() : QList<PortEntry>{};
 }
 
 }  // namespace
@@ -38,7 +37,7 @@ QString PortEntry::label() const {
 }
 
 QList<PortEntry> listPorts() {
-  QList<PortEntry> ports = installedLister() ? installedLister()() : systemPorts();
+  QList<PortEntry> ports = installedLister() ? installedLister()() : systemPortList();
   std::stable_sort(ports.begin(), ports.end(), [](const PortEntry& a, const PortEntry& b) {
     return sortKey(a.portName) < sortKey(b.portName);
   });

@@ -40,10 +40,11 @@ QString portDevicePath(const QString& systemName);
 
 // Why a port did not open.
 struct OpenFailure {
-  enum class Reason { Unknown, NoDevice, NoAccess, Busy, Other };
+  // NoModule: the serial-port module did not load, so no device was tried.
+  enum class Reason { Unknown, NoDevice, NoAccess, Busy, Other, NoModule };
   Reason reason = Reason::Unknown;
   qint64 holder = 0;  // the process holding the port, where a lock file names it
-  QString detail;     // the system's own words, for Other
+  QString detail;     // the system's own words, for Other; the whole reason, for NoModule
 };
 
 // One write-only serial port, used for one operation at a time: open,
@@ -91,7 +92,9 @@ class DevicePort {
 };
 
 // A port on the system's serial devices, or whatever the installed factory
-// makes (tests use this to stand in for hardware that misbehaves).
+// makes (tests use this to stand in for hardware that misbehaves). The
+// system's port comes from the serial-port module, loaded at its first
+// open, unless the program links it in (port_source.h, system_ports.h).
 std::unique_ptr<DevicePort> makeDevicePort();
 using PortFactory = std::function<std::unique_ptr<DevicePort>()>;
 void setPortFactory(PortFactory factory);

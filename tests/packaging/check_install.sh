@@ -9,6 +9,11 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 
 cmake --install "$build" --prefix "$prefix" > /dev/null
+module=
+for candidate in "$prefix"/lib/*/laserpic/laserpic-serial.so "$prefix"/lib/laserpic/laserpic-serial.so; do
+  [ -f "$candidate" ] && { module=${candidate#"$prefix"/}; break; }
+done
+[ -n "$module" ] || { echo "missing after install: the serial-port module laserpic-serial.so"; exit 1; }
 for f in bin/laserpic bin/laserpic-cli libexec/laserpic/laserpic-decoder \
          share/applications/laserpic.desktop share/icons/hicolor/scalable/apps/laserpic.svg \
          share/mime/packages/laserpic.xml share/man/man1/laserpic.1.gz share/man/man1/laserpic-cli.1.gz \
@@ -18,8 +23,8 @@ for f in bin/laserpic bin/laserpic-cli libexec/laserpic/laserpic-decoder \
 done
 [ -x "$prefix/bin/laserpic" ] && [ -x "$prefix/libexec/laserpic/laserpic-decoder" ]
 
-# Installed programs are stripped, as in the package.
-for f in bin/laserpic bin/laserpic-cli libexec/laserpic/laserpic-decoder; do
+# Installed programs and the module are stripped, as in the package.
+for f in bin/laserpic bin/laserpic-cli libexec/laserpic/laserpic-decoder "$module"; do
   sections=$(readelf --section-headers --wide "$prefix/$f")
   if grep -qE '\.(symtab|debug_info) ' <<< "$sections"; then
     echo "not stripped after install: $f"; exit 1
@@ -29,6 +34,13 @@ done
 # The installed helper decodes on its own.
 magic=$("$prefix/libexec/laserpic/laserpic-decoder" jpeg 16 "$source/src/ui/resources/sample_picture.jpg" | head -c 8)
 [ "$magic" = LPRASTER ] || { echo "the installed helper does not decode"; exit 1; }
+
+# The module is no program; it loads and offers its one entry point.
+[ ! -x "$prefix/$module" ] || { echo "the module is executable: $module"; exit 1; }
+exported=$(nm -D --defined-only "$prefix/$module" | awk '$2 == "T" { print $3 }')
+[ "$exported" = laserpic_serial_module ] || { echo "the module exports: $exported"; exit 1; }
+python3 -c 'import ctypes, sys; ctypes.CDLL(sys.argv[1]).laserpic_serial_module' "$prefix/$module" ||
+  { echo "the installed module does not load"; exit 1; }
 
 version=$("$prefix/bin/laserpic-cli" --version)
 [[ "$version" == "laserpic-cli "* ]] || { echo "unexpected version line: $version"; exit 1; }

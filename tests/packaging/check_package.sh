@@ -9,6 +9,8 @@ trap 'rm -rf "$out"' EXIT
 (cd "$build" && cpack -G DEB -B "$out" > "$out/cpack.log" 2>&1) || { cat "$out/cpack.log"; exit 1; }
 deb=$(ls "$out"/laserpic_*.deb)
 listing=$(dpkg-deb -c "$deb")
+grep -qE ' \./usr/lib/[^/]+/laserpic/laserpic-serial\.so$' <<< "$listing" ||
+  { echo "missing from the package: the serial-port module"; echo "$listing"; exit 1; }
 for f in usr/bin/laserpic usr/bin/laserpic-cli usr/libexec/laserpic/laserpic-decoder \
          usr/share/applications/laserpic.desktop usr/share/icons/hicolor/scalable/apps/laserpic.svg \
          usr/share/mime/packages/laserpic.xml usr/share/man/man1/laserpic.1.gz \
