@@ -1,38 +1,45 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Start-up of the editor as a process, against a bare Qt window: the time
-// from starting the program until its main window has been painted, and the
-// peak memory by then. The two programs run in turns, so that a change of
-// load on the machine hits both alike: once on the offscreen platform, and
-// once with the window on the screen of an X server (Xvfb) that the
+// Start-up of the editor as a process, against a bare Qt window with a label
+// and a button: the time from starting the program until its main window
+// has been mapped ("mapped") and until it has been painted ("painted"), and
+// the peak memory by then. The two programs run in turns, so that a change
+// of load on the machine hits both alike: once on the offscreen platform,
+// and once with the window on the screen of an X server (Xvfb) that the
 // benchmark starts.
 //
 // Ratios of the medians of 30 runs, in repetitions of 3 (the spread is
 // shown), on the development machine (2 cores, shared with others, so runs
-// vary by a tenth); the bare window is 814 by 554 like the editor:
+// vary by a tenth); the bare window is 814 by 554 like the editor. Until
+// painted:
 //                       offscreen                       X server
 //                 time       processor  memory   time       processor  memory
 //   first           1.72-1.79  1.76-1.81  1.24     1.49       1.77       1.24
 //   second          1.33-1.69  1.35-1.69  1.22     1.19-1.27  1.26-1.44  1.19
-//   now             1.20-1.39  1.20-1.40  1.15     1.14-1.25  1.24-1.32  1.13
+//   third           1.20-1.39  1.20-1.40  1.15     1.14-1.25  1.24-1.32  1.13
+//   now             1.16-1.17  1.18-1.20  1.09     1.09-1.10  1.17-1.19  1.08
+// and until mapped, now, on a quiet machine:
+//                   1.06-1.09  1.06-1.08  1.07     1.07-1.09  1.11-1.12  1.07
 // "First" is the editor before any start-up work (SVG glyphs and icons,
 // image plugins probed by the group box frame and the About button, a font
 // matched through substitutes, every label measured at creation). "Second"
 // has the glyphs baked, one face found once and labels sized when shown.
-// "Now" also bakes the group box frame, leaves the SVG library and the
+// "Third" also bakes the group box frame, leaves the SVG library and the
 // tracer to the decoder helper, links the Hershey library in whole and
-// touches only the drawn part of the scene images. Counted in instructions
-// (callgrind, offscreen), the editor ran 1.25 times the bare window's;
-// the first version ran 2.0 times, the second 1.31 to 1.36.
+// touches only the drawn part of the scene images. "Now" makes the upload,
+// program and About windows and the colour list's drop-down list at their
+// first opening, and loads the serial-port library (a module of ours that
+// links it) at the first use of a port.
 //
-// With the upload, program and About windows made at their first opening
-// rather than at start: 74.9 M instructions against the bare window's
-// 61.7 M, 1.22 times (77.2 M, 1.25 times, before), counted with
+// Counted in instructions (callgrind) with
 //   LASERPIC_QUIT_AFTER_SHOW=1 QT_QPA_PLATFORM=offscreen valgrind --tool=callgrind laserpic
-// and peak memory 1.10-1.11 times (1.14-1.15 before). Times, taken while
-// the machine was loaded far beyond its 2 cores, ran 1.06-1.24 for this
-// build and the one before alike: too noisy to show 3 %. What remains is
-// the editor window itself (its controls, their texts painted at the first
-// show, three font engines) and the libraries it links beyond the bare one.
+// the editor until painted ran 2.0 times the bare window's first, 1.31-1.36
+// times second, 1.25 third, and now 1.18 (73.2 M against 62.0 M; on the X
+// server 82.8 M against 70.7 M, 1.17). Until mapped (=map) it runs 1.03
+// (61.4 M against 59.7 M; X server 71.0 M against 68.5 M, 1.04). What the
+// first paint adds is the editor window's own: its two bold captions need
+// two more font engines, whose set-up in the font configuration costs 4.5 M,
+// and some forty captions and controls are laid out and drawn where the
+// bare window has two.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
