@@ -3,16 +3,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#ifdef Q_OS_WIN
-#include <QLibrary>
-#else
-#include <dlfcn.h>
-#endif
 
 #include <mutex>
 #include <optional>
+
+#include "platform/loadable_module.h"
 
 namespace laserpic::link {
 namespace {
@@ -34,39 +30,11 @@ QString notLoaded(const QString& path, const QString& reason) {
       .arg(QDir::toNativeSeparators(path), reason);
 }
 
-// The module's entry point, or empty with the system's reason. Never
-// unloaded: the ports it made may outlive any owner of a handle.
-LaserpicSerialModuleEntry openModule(const QString& path, QString* why) {
-#ifdef Q_OS_WIN
-  QLibrary library(path);
-  if (!library.load()) {
-    *why = library.errorString();
-    return nullptr;
-  }
-  const auto entry = reinterpret_cast<LaserpicSerialModuleEntry>(library.resolve(kSerialModuleEntry));
-#else
-  // The system's own words, without the path they start with, which the
-  // message already names.
-  const auto reason = [&path] {
-    QString text = QString::fromLocal8Bit(::dlerror());
-    const QString prefix = path + QStringLiteral(": ");
-    return text.startsWith(prefix) ? text.mid(prefix.size()) : text;
-  };
-  void* library = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-  if (!library) {
-    *why = reason();
-    return nullptr;
-  }
-  const auto entry = reinterpret_cast<LaserpicSerialModuleEntry>(::dlsym(library, kSerialModuleEntry));
-#endif
-  if (!entry) *why = QStringLiteral("в нём нет точки входа %1").arg(QLatin1String(kSerialModuleEntry));
-  return entry;
-}
-
 SystemPortsFound load(const QString& path) {
   if (!QFileInfo(path).isFile()) return {{}, notLoaded(path, QStringLiteral("файл не найден"))};
   QString why;
-  const LaserpicSerialModuleEntry entry = openModule(path, &why);
+  const auto entry =
+      reinterpret_cast<LaserpicSerialModuleEntry>(platform::loadModuleSymbol(path, kSerialModuleEntry, &why));
   if (!entry) return {{}, notLoaded(path, why)};
   const SerialModule* module = entry();
   if (!module || module->version != kSerialModuleVersion || module->size != sizeof(SerialModule) ||
