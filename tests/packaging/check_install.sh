@@ -5,6 +5,7 @@
 set -euo pipefail
 build=$1
 source=$2
+load_module=$3  # loads a module as a program does
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 
@@ -39,7 +40,7 @@ magic=$("$prefix/libexec/laserpic/laserpic-decoder" jpeg 16 "$source/src/ui/reso
 [ ! -x "$prefix/$module" ] || { echo "the module is executable: $module"; exit 1; }
 exported=$(nm -D --defined-only "$prefix/$module" | awk '$2 == "T" { print $3 }')
 [ "$exported" = laserpic_serial_module ] || { echo "the module exports: $exported"; exit 1; }
-python3 -c 'import ctypes, sys; ctypes.CDLL(sys.argv[1]).laserpic_serial_module' "$prefix/$module" ||
+"$load_module" "$prefix/$module" laserpic_serial_module ||
   { echo "the installed module does not load"; exit 1; }
 
 version=$("$prefix/bin/laserpic-cli" --version)
