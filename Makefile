@@ -74,7 +74,9 @@ fuzz: deps
 	  -DCMAKE_C_FLAGS="$(FUZZ_FLAGS)" -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)" \
 	  -DLASERPIC_FUZZ=ON -DLASERPIC_TESTS=OFF -DLASERPIC_BENCH=OFF > /dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_seeds fuzz_picture_file fuzz_decoder_reply fuzz_metafile fuzz_picture fuzz_ilda fuzz_svg
-	@./$(FUZZ_DIR)/fuzz/fuzz_seeds $(FUZZ_DIR)/corpus
+	@# The seeds are made, not fuzzed: the leak check at its exit only trips over
+	@# the sanitizer's own reading of thread storage.
+	@ASAN_OPTIONS=detect_leaks=0 ./$(FUZZ_DIR)/fuzz/fuzz_seeds $(FUZZ_DIR)/corpus
 	@for t in picture_file decoder_reply metafile picture ilda svg; do \
 	  rm -rf $(FUZZ_DIR)/crashes/$$t; mkdir -p $(FUZZ_DIR)/crashes/$$t; \
 	  echo "== fuzz_$$t ($(FUZZ_SECONDS) s)"; \
