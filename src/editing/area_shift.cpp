@@ -3,6 +3,7 @@
 // marked in it.
 #include "editing/area_shift.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace laserpic::editing {
@@ -57,16 +58,18 @@ Cursor toggleAreaMode(model::FigureModel& m) {
   return Cursor::Drag;
 }
 
-void markPointsInArea(model::FigureModel& m) {
+model::PointArray pointsInArea(const model::FigureModel& m) {
   const auto& s = m.State;
-  m.AreaMark.fill(0);
+  const auto [left, right] = std::minmax(s.AreaLeft, s.AreaRight);
+  const auto [top, bottom] = std::minmax(s.AreaTop, s.AreaBottom);
+  model::PointArray inside{};
   // All 256 points, also while only the first half is shown.
-  for (int i = 0; i < model::kPointCount; ++i) {
-    if (m.PicX[i] >= s.AreaLeft && m.PicX[i] <= s.AreaRight && m.PicY[i] >= s.AreaTop &&
-        m.PicY[i] <= s.AreaBottom)
-      m.AreaMark[i] = 1;
-  }
+  for (int i = 0; i < model::kPointCount; ++i)
+    inside[i] = m.PicX[i] >= left && m.PicX[i] <= right && m.PicY[i] >= top && m.PicY[i] <= bottom;
+  return inside;
 }
+
+void markPointsInArea(model::FigureModel& m) { m.AreaMark = pointsInArea(m); }
 
 PressResult areaMouseDown(model::FigureModel& m, MouseButton button, FigurePos pos) {
   auto& s = m.State;

@@ -17,6 +17,10 @@ PressResult areaMouseDown(model::FigureModel& m, MouseButton button, FigurePos p
 // The area-mode part of a move: shift the marked points or pull the far corner.
 void areaMouseMove(model::FigureModel& m, FigurePos pos, MoveResult& result);
 
+// The points inside the rectangle as it stands, edges included, whichever
+// way it was spanned: 1 inside, 0 outside.
+model::PointArray pointsInArea(const model::FigureModel& m);
+
 // Marks exactly the points inside the (ordered) rectangle, edges included.
 void markPointsInArea(model::FigureModel& m);
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "editing/area_shift.h"
 #include "shapes/fitter.h"
 
 namespace laserpic::editing {
@@ -72,8 +73,9 @@ model::PointArray transformedPoints(const model::FigureModel& m) {
   model::PointArray all;
   all.fill(1);
   if (m.State.AreaMode != model::EditMode::Area) return all;
-  const bool any = std::any_of(m.AreaMark.begin(), m.AreaMark.end(), [](std::uint8_t v) { return v != 0; });
-  return any ? m.AreaMark : all;
+  const model::PointArray inside = pointsInArea(m);
+  const bool any = std::any_of(inside.begin(), inside.end(), [](std::uint8_t v) { return v != 0; });
+  return any ? inside : all;
 }
 
 ExactPoints exactPoints(const model::PointArray& x, const model::PointArray& y) {

@@ -29,9 +29,9 @@ struct TransformParams {
   std::optional<QPointF> pivot;
 };
 
-// Which of the 256 points a transform moves: the area selection's marks
-// while the drawing area is in area mode and some point is marked, every
-// point otherwise.
+// Which of the 256 points a transform moves: those inside the rectangle the
+// drawing area shows now, in area mode and when it holds any point; every
+// point otherwise. Marks of an earlier group shift do not count.
 model::PointArray transformedPoints(const model::FigureModel& m);
 
 // The figure's points before rounding. A window that repeats a transform

@@ -9,17 +9,25 @@ void clearFigure(FigureModel& m) {
   m.FileImage.fill(kCentre);
 }
 
-void copyToUndo(FigureModel& m) {
-  m.UndoX = m.PicX;
-  m.UndoY = m.PicY;
-  m.Modified = true;
+FigurePoints figureOf(const FigureModel& m) { return {m.PicX, m.PicY}; }
+
+void beginUndoStep(FigureModel& m) { m.History.begin(figureOf(m)); }
+
+namespace {
+
+bool takeFigure(FigureModel& m, const std::optional<FigurePoints>& figure) {
+  if (!figure) return false;
+  m.PicX = figure->x;
+  m.PicY = figure->y;
+  return true;
 }
 
-void copyFromUndo(FigureModel& m) {
-  m.PicX = m.UndoX;
-  m.PicY = m.UndoY;
-  m.Modified = false;
-}
+}  // namespace
+
+bool stepBack(FigureModel& m) { return takeFigure(m, m.History.undo(figureOf(m))); }
+bool stepForward(FigureModel& m) { return takeFigure(m, m.History.redo(figureOf(m))); }
+bool canStepBack(const FigureModel& m) { return m.History.canUndo(figureOf(m)); }
+bool canStepForward(const FigureModel& m) { return m.History.canRedo(figureOf(m)); }
 
 QString composeTitle(const FigureModel& m) { return m.TitleText + m.FileLabel + m.PictureLabel; }
 
@@ -36,7 +44,7 @@ void rememberFigureAsSaved(FigureModel& m) {
 }
 
 bool hasUnsavedChanges(const FigureModel& m) {
-  return m.Modified || m.PicX != m.SavedX || m.PicY != m.SavedY;
+  return m.PicX != m.SavedX || m.PicY != m.SavedY;
 }
 
 }  // namespace laserpic::model

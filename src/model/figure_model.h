@@ -6,9 +6,11 @@
 #include <array>
 #include <cstdint>
 
+#include "model/points.h"
+#include "model/undo_history.h"
+
 namespace laserpic::model {
 
-constexpr int kPointCount = 256;
 constexpr int kCornerCount = 24;
 constexpr int kFileImageSize = 4096;
 constexpr int kPictureFileSize = 2048;
@@ -16,7 +18,6 @@ constexpr int kNoCapturedPoint = 1000;
 constexpr int kNoCurrentPoint = 500;
 constexpr std::uint8_t kCentre = 127;
 
-using PointArray = std::array<std::uint8_t, kPointCount>;
 
 // What the held mouse button is doing on the drawing area.
 enum class HeldButton : std::int32_t {
@@ -64,12 +65,12 @@ struct EditState {
 struct FigureModel {
   PointArray PicX{};
   PointArray PicY{};
-  PointArray UndoX{};
-  PointArray UndoY{};
+  // The figures undo and redo step through.
+  UndoHistory History;
   PointArray LastX{};
   PointArray LastY{};
-  // The figure as last saved or opened: undo can take the figure away from
-  // it while clearing Modified, so the close question compares with it too.
+  // The figure as last saved or opened, or the start figure: what the close
+  // question compares with.
   PointArray SavedX{};
   PointArray SavedY{};
   PointArray AreaMark{};
@@ -77,10 +78,6 @@ struct FigureModel {
   std::array<std::uint8_t, kCornerCount> CornerY{};
   std::array<std::uint8_t, kFileImageSize> FileImage{};
   EditState State;
-  // There is something to undo, and the figure may differ from the last
-  // saved file. Taking the undo snapshot sets it; undo and a save clear it.
-  // The undo button shows it.
-  bool Modified = false;
 
   QString TitleText;
   QString FileLabel;
@@ -88,13 +85,17 @@ struct FigureModel {
   QString PicName;
 };
 
-// The model's halves of ClearPicture, ToUndo and FromUndo; the window adds
-// the redraw and shows the Modified flag on the undo button.
+// The model's halves of ClearPicture, ToUndo, FromUndo and the redo; the
+// window adds the redraw and shows on its buttons what can be stepped.
 void clearFigure(FigureModel& m);
-// The figure becomes the undo copy; the picture counts as modified.
-void copyToUndo(FigureModel& m);
-// The undo copy comes back; nothing is left to undo.
-void copyFromUndo(FigureModel& m);
+FigurePoints figureOf(const FigureModel& m);
+// The figure is about to change: an undo step opens with it as it stands.
+void beginUndoStep(FigureModel& m);
+// One step back or forward through the history; false when there is none.
+bool stepBack(FigureModel& m);
+bool stepForward(FigureModel& m);
+bool canStepBack(const FigureModel& m);
+bool canStepForward(const FigureModel& m);
 
 // The window caption: the three title parts run together.
 QString composeTitle(const FigureModel& m);
@@ -106,8 +107,8 @@ void rememberFigureAsLast(FigureModel& m);
 // The figure now matches the picture file (just saved or opened), or the
 // empty figure of a fresh start.
 void rememberFigureAsSaved(FigureModel& m);
-// Closing would lose something: there is an undo step pending, or the
-// figure differs from what was last saved or opened.
+// Closing would lose something: the figure differs from what was last saved
+// or opened (or from the start figure).
 bool hasUnsavedChanges(const FigureModel& m);
 
 }  // namespace laserpic::model

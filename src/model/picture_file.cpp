@@ -108,7 +108,7 @@ FileResult savePictureFile(FigureModel& m, const QString& path) {
         isDiskFull(reason) ? QStringLiteral("Disk full") : QStringLiteral("Не удалось записать файл");
     return {FileResult::Kind::WriteFailed, failureText(what, path, fileErrorInRussian(reason))};
   }
-  m.Modified = false;
+  rememberFigureAsSaved(m);
   return {};
 }
 

@@ -161,7 +161,9 @@ void TBaseForm::SpeedButtonDeletePointClick() {
 }
 
 void TBaseForm::SpeedButtonRotatePointsMouseDown(Qt::MouseButton Button) {
-  // Moving the start point keeps the shape, so it takes no undo snapshot.
+  // The shape stays, but where the device starts drawing it moves: a step
+  // of its own.
+  ToUndo();
   editing::rotatePoints(mModel, Button == Qt::LeftButton ? editing::RotateDirection::Forward
                                                          : editing::RotateDirection::Backward);
   FullReturn(1);

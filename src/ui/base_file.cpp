@@ -201,8 +201,6 @@ bool TBaseForm::SAveToFile() {
     return false;
   }
   mModel.FileLabel = model::fileLabelFor(mSaveDialogFileName);
-  model::rememberFigureAsSaved(mModel);
-  showModified();
   ToNameTx(mSaveDialogFileName);
   return true;
 }

@@ -12,11 +12,16 @@
 
 #include "scene_render.h"
 #include "surfaces.h"
+#include "user_actions.h"
 
 namespace laserpic::ui {
 
 TBaseForm::TBaseForm(model::FigureModel& model, QWidget* parent)
-    : QWidget(parent), mModel(model), mDrawSurface(kDrawAreaSize, true), mViewSurface(kPreviewSize, false) {
+    : QWidget(parent),
+      mModel(model),
+      mUserActions(new UserActions(this)),
+      mDrawSurface(kDrawAreaSize, true),
+      mViewSurface(kPreviewSize, false) {
   createControls();
   connectHandlers();
   connectGenerators();
@@ -35,6 +40,7 @@ void TBaseForm::setSecondaryWindows(SecondaryWindows windows) { mSecondary = std
 
 void TBaseForm::connectHandlers() {
   connect(SpeedButtonUndo, &QToolButton::clicked, this, [this] { SpeedButtonUndoClick(); });
+  connect(SpeedButtonRedo, &QToolButton::clicked, this, [this] { SpeedButtonRedoClick(); });
   connect(SpeedButtonWeb, &QToolButton::clicked, this, [this] { SpeedButtonWebClick(); });
   connect(SpeedButtonTools, &QToolButton::clicked, this, [this] { SpeedButtonToolsClick(); });
   connect(ColorBoxShapeView, &QComboBox::currentIndexChanged, this, [this] { ColorBoxShapeViewChange(); });
@@ -44,7 +50,7 @@ void TBaseForm::connectHandlers() {
   // The hot-point check boxes need no handler: the next redraw reads them.
 }
 
-// ---- Figure model; the undo button shows the model's Modified flag ----
+// ---- Figure model and its undo history ----
 
 void TBaseForm::ClearPicture() {
   model::clearFigure(mModel);
@@ -53,19 +59,32 @@ void TBaseForm::ClearPicture() {
 }
 
 void TBaseForm::ToUndo() {
-  model::copyToUndo(mModel);
-  showModified();
+  const quint64 action = mUserActions->current();
+  if (action == mUndoStepAction) return;
+  mUndoStepAction = action;
+  model::beginUndoStep(mModel);
+  showHistory();
 }
 
 void TBaseForm::FromUndo() {
-  model::copyFromUndo(mModel);
-  showModified();
+  if (!model::stepBack(mModel)) return;
+  mUndoStepAction = 0;
   FullReturn(1);
 }
 
-void TBaseForm::showModified() { SpeedButtonUndo->setEnabled(mModel.Modified); }
+void TBaseForm::Redo() {
+  if (!model::stepForward(mModel)) return;
+  mUndoStepAction = 0;
+  FullReturn(1);
+}
+
+void TBaseForm::showHistory() {
+  SpeedButtonUndo->setEnabled(model::canStepBack(mModel));
+  SpeedButtonRedo->setEnabled(model::canStepForward(mModel));
+}
 
 void TBaseForm::SpeedButtonUndoClick() { FromUndo(); }
+void TBaseForm::SpeedButtonRedoClick() { Redo(); }
 
 // ---- Window events ----
 
@@ -74,6 +93,10 @@ void TBaseForm::FormCreate() {
   mModel.FileLabel = QStringLiteral(" [no FileLaser] ");
   mModel.PictureLabel = QStringLiteral(" [no Picture] ");
   ClearPicture();
+  // The start figure is where the history begins, not a step of it.
+  mModel.History.clear();
+  mUndoStepAction = 0;
+  showHistory();
   model::rememberFigureAsSaved(mModel);
   mModel.PicName = QStringLiteral("No-Name-");
 }
@@ -117,7 +140,7 @@ void TBaseForm::closeEvent(QCloseEvent* event) {
 
 void TBaseForm::FullReturn(int Mode) {
   setWindowTitle(model::composeTitle(mModel));
-  showModified();
+  showHistory();
   const SceneOptions options{SpeedButton128->isChecked(), SpeedButtonWeb->isChecked(),
                              CheckBoxHotPoint->isChecked(), CheckBoxHotCol->isChecked()};
   if (Mode == 1) {

@@ -34,6 +34,7 @@ class PictureBox;
 class ShapeBox;
 class TTextForm;
 class TTransformForm;
+class UserActions;
 
 // The editor window. Its controls are private; each carries its member name
 // as object name, by which the tests find it. Handlers are grouped by the file
@@ -66,11 +67,14 @@ class TBaseForm : public QWidget {
   model::FigureModel& Model() { return mModel; }
   const model::FigureModel& Model() const { return mModel; }
 
-  // Figure model operations; the undo button shows the model's Modified flag.
+  // Figure model operations. ToUndo opens the undo step of the user action
+  // under way; the undo and redo buttons show whether there is a step to take.
   void ClearPicture();
   void ToUndo();
   void FromUndo();
+  void Redo();
   void SpeedButtonUndoClick();
+  void SpeedButtonRedoClick();
 
   // Window events.
   void FormCreate();
@@ -193,8 +197,8 @@ class TBaseForm : public QWidget {
   void connectTransform();     // base_transform.cpp
   void connectKeys();          // base_keys.cpp
 
-  // The undo button is enabled exactly while the model counts as modified.
-  void showModified();
+  // The undo and redo buttons are enabled exactly while there is a step.
+  void showHistory();
   // The slider positions and toggles the generators read.
   generators::FigureParams figureParams() const;
   // Which points a search on the drawing area visits, from the toggles.
@@ -205,6 +209,12 @@ class TBaseForm : public QWidget {
 
   model::FigureModel& mModel;
   SecondaryWindows mSecondary;
+
+  // The user action whose undo step is open: the later rebuilds of the same
+  // action (a button that sets sliders, the lock that moves the other
+  // slider) add nothing to it. 0 for none.
+  UserActions* mUserActions = nullptr;
+  quint64 mUndoStepAction = 0;
 
   SceneSurface mDrawSurface;
   SceneSurface mViewSurface;
@@ -254,6 +264,7 @@ class TBaseForm : public QWidget {
   QToolButton* SpeedButtonLink = nullptr;
   QToolButton* SpeedButtonUstProgram = nullptr;
   QToolButton* SpeedButtonUndo = nullptr;
+  QToolButton* SpeedButtonRedo = nullptr;
   QLabel* LabelPoint = nullptr;
   QLabel* LabelPosX = nullptr;
   QLabel* LabelPosY = nullptr;

@@ -17,9 +17,15 @@ namespace {
 // stays as it is.
 class ShortcutHint final : public QObject {
  public:
-  ShortcutHint(QToolButton* button, const QKeySequence& keys)
-      : QObject(button), mKeys(keys.toString(QKeySequence::NativeText)) {
+  ShortcutHint(QToolButton* button, const QList<QKeySequence>& keys)
+      : QObject(button), mKeys(keysText(keys)) {
     button->installEventFilter(this);
+  }
+
+  static QString keysText(const QList<QKeySequence>& keys) {
+    QStringList texts;
+    for (const QKeySequence& k : keys) texts << k.toString(QKeySequence::NativeText);
+    return texts.join(QStringLiteral(", "));
   }
 
   static QString hintWithKeys(const QString& hint, const QString& keys) {
@@ -43,28 +49,31 @@ class ShortcutHint final : public QObject {
 void TBaseForm::connectKeys() {
   const struct {
     QToolButton* button;
-    QKeySequence keys;
+    QList<QKeySequence> keys;
   } keys[] = {
-      {SpeedButtonPoints, QKeySequence(Qt::CTRL | Qt::Key_N)},
-      {SpeedButtonOpenPic, QKeySequence(Qt::CTRL | Qt::Key_O)},
-      {SpeedButtonAddPic, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)},
-      {SpeedButtonSavePic, QKeySequence(Qt::CTRL | Qt::Key_S)},
-      {SpeedButtonUndo, QKeySequence(Qt::CTRL | Qt::Key_Z)},
-      {SpeedButtonInsertPoint, QKeySequence(Qt::Key_Insert)},
-      {SpeedButtonDeletePoint, QKeySequence(Qt::Key_Delete)},
-      {SpeedButtonLink, QKeySequence(Qt::CTRL | Qt::Key_U)},
-      {SpeedButtonAbout, QKeySequence(Qt::Key_F1)},
-      {SpeedButtonText, QKeySequence(Qt::CTRL | Qt::Key_T)},
-      {SpeedButtonTrace, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)},
-      {SpeedButtonTransform, QKeySequence(Qt::CTRL | Qt::Key_R)},
-      {SpeedButtonEvenLength, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)},
+      {SpeedButtonPoints, {QKeySequence(Qt::CTRL | Qt::Key_N)}},
+      {SpeedButtonOpenPic, {QKeySequence(Qt::CTRL | Qt::Key_O)}},
+      {SpeedButtonAddPic, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)}},
+      {SpeedButtonSavePic, {QKeySequence(Qt::CTRL | Qt::Key_S)}},
+      {SpeedButtonUndo, {QKeySequence(Qt::CTRL | Qt::Key_Z)}},
+      {SpeedButtonRedo, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}},
+      {SpeedButtonInsertPoint, {QKeySequence(Qt::Key_Insert)}},
+      {SpeedButtonDeletePoint, {QKeySequence(Qt::Key_Delete)}},
+      {SpeedButtonLink, {QKeySequence(Qt::CTRL | Qt::Key_U)}},
+      {SpeedButtonAbout, {QKeySequence(Qt::Key_F1)}},
+      {SpeedButtonText, {QKeySequence(Qt::CTRL | Qt::Key_T)}},
+      {SpeedButtonTrace, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)}},
+      {SpeedButtonTransform, {QKeySequence(Qt::CTRL | Qt::Key_R)}},
+      {SpeedButtonEvenLength, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)}},
   };
   for (const auto& k : keys) {
-    // Window shortcuts are dead while a secondary window is open over this
-    // one, and a transfer's input block swallows them as well.
-    auto* shortcut = new QShortcut(k.keys, this);
     QToolButton* button = k.button;
-    connect(shortcut, &QShortcut::activated, button, [button] { button->click(); });
+    for (const QKeySequence& sequence : k.keys) {
+      // Window shortcuts are dead while a secondary window is open over this
+      // one, and a transfer's input block swallows them as well.
+      auto* shortcut = new QShortcut(sequence, this);
+      connect(shortcut, &QShortcut::activated, button, [button] { button->click(); });
+    }
     new ShortcutHint(button, k.keys);
   }
   // Adding the trace has no button of its own: it is Shift with the trace

@@ -227,6 +227,8 @@ void TBaseForm::createToolRow() {
   SpeedButton16->hide();
   SpeedButton15 = toolButton(this, "SpeedButton15", 432, 0, QStringLiteral("Копировать картинку в буфер"));
   SpeedButton15->hide();
+  // Redo in the first hidden button's room: the nearest free one to undo.
+  SpeedButtonRedo = toolButton(this, "SpeedButtonRedo", 408, 0, QStringLiteral("вернуть отменённое изменение"));
   SpeedButtonPicVisible = toolButton(this, "SpeedButtonPicVisible", 456, 0,
                                      QStringLiteral("включить - выключить  картинку"), true);
   SpeedButtonWeb =

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Figures from text and from the background picture.
-#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QToolButton>
+
+#include <utility>
 
 #include "background_fit.h"
 #include "base_form.h"
@@ -18,14 +20,32 @@ namespace {
 
 const QString kTraceTitle = QStringLiteral("Обвести фон");
 
+// Remembers whether Shift was held when the mouse let go of a button: the
+// click that follows then adds. A shortcut clicks with no mouse, and whatever
+// keys it took are no part of that.
+class ShiftClickWatcher final : public QObject {
+ public:
+  explicit ShiftClickWatcher(QObject* button) : QObject(button) { button->installEventFilter(this); }
+  bool takeShift() { return std::exchange(mShift, false); }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonRelease)
+      mShift = static_cast<QMouseEvent*>(event)->modifiers().testFlag(Qt::ShiftModifier);
+    return false;
+  }
+
+ private:
+  bool mShift = false;
+};
+
 }  // namespace
 
 void TBaseForm::connectWords() {
   connect(SpeedButtonText, &QToolButton::clicked, this, [this] { SpeedButtonTextClick(); });
   // Shift+click adds the trace to the figure instead of replacing it.
-  connect(SpeedButtonTrace, &QToolButton::clicked, this, [this] {
-    SpeedButtonTraceClick(QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));
-  });
+  auto* shift = new ShiftClickWatcher(SpeedButtonTrace);
+  connect(SpeedButtonTrace, &QToolButton::clicked, this, [this, shift] { SpeedButtonTraceClick(shift->takeShift()); });
 }
 
 void TBaseForm::replaceFigure(const model::PointArray& x, const model::PointArray& y) {

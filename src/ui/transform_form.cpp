@@ -45,6 +45,7 @@ QPushButton* button(QWidget* parent, const char* name, QRect place, const QStrin
 TTransformForm::TTransformForm(QWidget* parent) : QDialog(parent) {
   createControls();
   mSelected.fill(1);
+  mAppliedValues = values();
 }
 
 void TTransformForm::createControls() {
@@ -136,6 +137,9 @@ void TTransformForm::createControls() {
 
 void TTransformForm::setFigure(const model::PointArray& x, const model::PointArray& y,
                                const model::PointArray& selected) {
+  // What was cancelled last time does not come back: OK repeats the values
+  // last applied.
+  setValues(mAppliedValues);
   const bool repeated = mLastApplied && mLastApplied->x == x && mLastApplied->y == y;
   mStart = repeated ? mLastApplied->exact : editing::exactPoints(x, y);
   mSelected = selected;
@@ -181,7 +185,30 @@ void TTransformForm::valuesChanged() {
 
 void TTransformForm::accept() {
   mLastApplied = mResult;
+  mAppliedValues = values();
   QDialog::accept();
+}
+
+TTransformForm::Values TTransformForm::values() const {
+  Values v;
+  v.spins = {SpinScaleX->value(), SpinScaleY->value(), SpinRotate->value(),
+             SpinMoveX->value(),  SpinMoveY->value(),  SpinPivotX->value(),
+             SpinPivotY->value()};
+  v.checks = {CheckBoxScaleTogether->isChecked(), CheckBoxMirrorX->isChecked(), CheckBoxMirrorY->isChecked(),
+              CheckBoxCentre->isChecked(), CheckBoxFill->isChecked()};
+  v.pivotPoint = RadioPivotPoint->isChecked();
+  return v;
+}
+
+void TTransformForm::setValues(const Values& v) {
+  mSettingValues = true;
+  // The lock first, so that it does not pull one scale after the other.
+  QCheckBox* checks[] = {CheckBoxScaleTogether, CheckBoxMirrorX, CheckBoxMirrorY, CheckBoxCentre, CheckBoxFill};
+  for (std::size_t i = 0; i < v.checks.size(); ++i) checks[i]->setChecked(v.checks[i]);
+  QDoubleSpinBox* spins[] = {SpinScaleX, SpinScaleY, SpinRotate, SpinMoveX, SpinMoveY, SpinPivotX, SpinPivotY};
+  for (std::size_t i = 0; i < v.spins.size(); ++i) spins[i]->setValue(v.spins[i]);
+  (v.pivotPoint ? RadioPivotPoint : RadioPivotMass)->setChecked(true);
+  mSettingValues = false;
 }
 
 void TTransformForm::resetValues() {

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+#include <array>
 #include <optional>
 
 #include "editing/transform.h"
@@ -46,6 +47,15 @@ class TTransformForm : public QDialog {
   void scaleChanged(QDoubleSpinBox* changed, QDoubleSpinBox* other);
   void resetValues();
 
+  // Every control's value, to bring back what OK last applied.
+  struct Values {
+    std::array<double, 7> spins{};
+    std::array<bool, 5> checks{};
+    bool pivotPoint = false;
+  };
+  Values values() const;
+  void setValues(const Values& v);
+
   QLabel* LabelScope = nullptr;
   QDoubleSpinBox* SpinScaleX = nullptr;
   QDoubleSpinBox* SpinScaleY = nullptr;
@@ -70,6 +80,7 @@ class TTransformForm : public QDialog {
   model::PointArray mSelected{};
   editing::TransformResult mResult;
   std::optional<editing::TransformResult> mLastApplied;
+  Values mAppliedValues;
   bool mSettingValues = false;
 };
 

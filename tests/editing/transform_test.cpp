@@ -151,19 +151,28 @@ TEST(Transform, TurnsAddUpWithOneRounding) {
   EXPECT_LE(worst, 5);
 }
 
-TEST(Transform, OnlyTheSelectionMovesAboutItsOwnCentre) {
+TEST(Transform, OnlyThePointsInTheRectangleShownMoveAboutTheirOwnCentre) {
   model::FigureModel m = fixtures::parkedFigure();
   fixtures::place(m, 10, 20, 30);
   fixtures::place(m, 11, 40, 30);
-  m.AreaMark[10] = m.AreaMark[11] = 1;
+  // Spanned backwards, from the lower right corner.
+  m.State.AreaLeft = 45;
+  m.State.AreaTop = 35;
+  m.State.AreaRight = 15;
+  m.State.AreaBottom = 25;
+  // Marks of an earlier group shift elsewhere do not count.
+  m.AreaMark.fill(0);
+  m.AreaMark[200] = 1;
   TransformParams p;
   p.rotateDegrees = 90;
 
-  // Marks count only in area mode: elsewhere they are left-overs.
+  // The rectangle counts only in area mode, where the drawing area shows it.
   EXPECT_EQ(transformedPoints(m), all());
   m.State.AreaMode = model::EditMode::Area;
   const model::PointArray selected = transformedPoints(m);
-  EXPECT_EQ(selected, m.AreaMark);
+  model::PointArray expected{};
+  expected[10] = expected[11] = 1;
+  EXPECT_EQ(selected, expected);
 
   const TransformResult r = transformFigure(m.PicX, m.PicY, selected, p);
   EXPECT_EQ(at(r, 10), (Pt{30, 20}));
@@ -174,8 +183,8 @@ TEST(Transform, OnlyTheSelectionMovesAboutItsOwnCentre) {
     EXPECT_EQ(at(r, i), (Pt{200, 200})) << i;
   }
 
-  // Area mode with nothing marked: the whole figure.
-  m.AreaMark.fill(0);
+  // A rectangle holding no point: the whole figure.
+  m.State.AreaLeft = m.State.AreaRight = 100;
   EXPECT_EQ(transformedPoints(m), all());
 }
 

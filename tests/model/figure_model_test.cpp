@@ -12,7 +12,7 @@ TEST(FigureModel, StartsZeroWithStateSentinels) {
   EXPECT_EQ(m.State.CapturedPoint, 1000);
   EXPECT_EQ(m.State.CurrentPoint, 500);
   EXPECT_EQ(m.State.FigureKind, Generator::None);
-  EXPECT_FALSE(m.Modified);
+  EXPECT_FALSE(canStepBack(m));
   EXPECT_EQ(m.State.AreaLeft, 127);
   EXPECT_EQ(m.State.AnchorY, 127);
 }
@@ -32,19 +32,35 @@ TEST(FigureModel, ClearFigureCentresPointsAndFillsFileImage) {
   EXPECT_EQ(m.AreaMark[4], 1);
 }
 
-TEST(FigureModel, UndoCopiesRoundTripPointsOnly) {
+TEST(FigureModel, UndoAndRedoStepThroughPointsOnly) {
   FigureModel m;
   clearFigure(m);
-  copyToUndo(m);
-  EXPECT_TRUE(m.Modified);
+  beginUndoStep(m);
   m.PicX[10] = 1;
   m.PicY[200] = 2;
   m.State.CurrentPoint = 7;
-  copyFromUndo(m);
-  EXPECT_FALSE(m.Modified);
+  ASSERT_TRUE(stepBack(m));
   EXPECT_EQ(m.PicX[10], 127);
   EXPECT_EQ(m.PicY[200], 127);
   EXPECT_EQ(m.State.CurrentPoint, 7);
+  EXPECT_FALSE(canStepBack(m));
+  ASSERT_TRUE(stepForward(m));
+  EXPECT_EQ(m.PicX[10], 1);
+  EXPECT_EQ(m.PicY[200], 2);
+  EXPECT_FALSE(stepForward(m));
+}
+
+TEST(FigureModel, UnsavedMeansDifferentFromTheFigureLastSaved) {
+  FigureModel m;
+  clearFigure(m);
+  rememberFigureAsSaved(m);
+  EXPECT_FALSE(hasUnsavedChanges(m));
+  beginUndoStep(m);
+  m.PicX[0] = 9;
+  EXPECT_TRUE(hasUnsavedChanges(m));
+  // Undo back to the saved figure leaves nothing to save.
+  stepBack(m);
+  EXPECT_FALSE(hasUnsavedChanges(m));
 }
 
 TEST(FigureModel, ChangeTrackingSeesAnyDifference) {

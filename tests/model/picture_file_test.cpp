@@ -269,7 +269,6 @@ TEST_F(PictureFileTest, SaveRefusesWhatIsNotARegularFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FigureModel m = startModel();
-    m.Modified = true;
     const FileResult r = savePictureFile(m, path(c.name));
     if (c.written) {
       EXPECT_TRUE(r.ok()) << r.message.toStdString();
@@ -280,7 +279,7 @@ TEST_F(PictureFileTest, SaveRefusesWhatIsNotARegularFile) {
       EXPECT_EQ(r.message.toStdString(), (QStringLiteral("Не удалось записать файл\n") + path(c.name) +
                                           QStringLiteral("\nэто не обычный файл"))
                                              .toStdString());
-      EXPECT_TRUE(m.Modified);
+      EXPECT_TRUE(hasUnsavedChanges(m));
     }
   }
   struct stat pipe {};

@@ -23,6 +23,7 @@ class ScriptedPrompts : public ui::UserPrompts {
     QString initialPath;
     QString filter;
     QString defaultSuffix;
+    QString caption;
   };
 
   // Yes / No; nullopt is Escape, which a plain Yes/No box takes as No.
@@ -65,13 +66,14 @@ class ScriptedPrompts : public ui::UserPrompts {
     if (!answer) return ui::Answer::Cancel;
     return *answer ? ui::Answer::Yes : ui::Answer::No;
   }
-  QString openFileName(QWidget*, const QString&, const QString& initialPath, const QString& filter) override {
-    dialogs.push_back({initialPath, filter, {}});
+  QString openFileName(QWidget*, const QString& caption, const QString& initialPath,
+                       const QString& filter) override {
+    dialogs.push_back({initialPath, filter, {}, caption});
     return pop(fileNames, QString());
   }
-  QString saveFileName(QWidget*, const QString&, const QString& initialPath, const QString& filter,
+  QString saveFileName(QWidget*, const QString& caption, const QString& initialPath, const QString& filter,
                        const QString& defaultSuffix) override {
-    dialogs.push_back({initialPath, filter, defaultSuffix});
+    dialogs.push_back({initialPath, filter, defaultSuffix, caption});
     return pop(fileNames, QString());
   }
 

@@ -143,7 +143,7 @@ TEST(Glyphs, AllPicturesDiffer) {
     contents << QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
   }
   EXPECT_EQ(contents.size(), names.size());
-  EXPECT_EQ(names.size(), 37);
+  EXPECT_EQ(names.size(), 38);
 }
 
 }  // namespace

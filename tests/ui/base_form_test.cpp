@@ -51,14 +51,15 @@ TEST_F(BaseFormTest, StartState) {
   for (int i = 0; i < model::kPointCount; ++i) {
     ASSERT_EQ(m.PicX[i], 127);
     ASSERT_EQ(m.PicY[i], 127);
-    ASSERT_EQ(m.UndoX[i], 127);
     ASSERT_EQ(m.LastX[i], 0);
     ASSERT_EQ(m.LastY[i], 0);
   }
   for (auto b : m.FileImage) ASSERT_EQ(b, 127);
   EXPECT_EQ(m.State.CurrentPoint, 500);
   EXPECT_EQ(m.State.CapturedPoint, 1000);
-  EXPECT_TRUE(control<QToolButton>(form, "SpeedButtonUndo")->isEnabled());
+  // The start figure is where the history begins: nothing to undo or redo.
+  EXPECT_FALSE(control<QToolButton>(form, "SpeedButtonUndo")->isEnabled());
+  EXPECT_FALSE(control<QToolButton>(form, "SpeedButtonRedo")->isEnabled());
   EXPECT_EQ(m.PicName, QString("No-Name-"));
   EXPECT_EQ(form.windowTitle(), QString(" Редактор картинок для лазера  [no FileLaser]  [no Picture] "));
 }
@@ -74,22 +75,19 @@ TEST_F(BaseFormTest, StartSceneAsSeenInTheWindow) {
   EXPECT_EQ(qAlpha(drawPixel(100, 100)), 0);
 }
 
-TEST_F(BaseFormTest, UndoRestoresAndDisablesOnce) {
+TEST_F(BaseFormTest, UndoRestoresPointsOnlyAndDisablesAtTheStart) {
+  form.ToUndo();
   m.PicX[3] = 10;
+  form.FullReturn(1);
   control<QToolButton>(form, "SpeedButtonUndo")->click();
   EXPECT_EQ(m.PicX[3], 127);
   EXPECT_FALSE(control<QToolButton>(form, "SpeedButtonUndo")->isEnabled());
+  EXPECT_TRUE(control<QToolButton>(form, "SpeedButtonRedo")->isEnabled());
+  EXPECT_EQ(m.LastX[3], 0);  // undo leaves the change tracking alone
 
-  m.PicX[3] = 20;  // a second click on the disabled button does nothing
+  m.PicX[3] = 20;  // a click on the disabled button does nothing
   QTest::mouseClick(control<QToolButton>(form, "SpeedButtonUndo"), Qt::LeftButton);
   EXPECT_EQ(m.PicX[3], 20);
-
-  form.ToUndo();
-  EXPECT_TRUE(control<QToolButton>(form, "SpeedButtonUndo")->isEnabled());
-  m.PicX[3] = 30;
-  control<QToolButton>(form, "SpeedButtonUndo")->click();
-  EXPECT_EQ(m.PicX[3], 20);
-  EXPECT_EQ(m.LastX[3], 0);  // undo leaves the change tracking alone
 }
 
 TEST_F(BaseFormTest, FullRedrawCountsOnlyModeOne) {

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "support/controls.h"
+#include "support/history.h"
 #include "ui/base_form.h"
 #include "ui/surfaces.h"
 
@@ -253,7 +254,8 @@ TEST(EditingWindow, RotateActsOnEveryPressOfAnEditingButton) {
   const QPoint c = control<QToolButton>(e.form, "SpeedButtonRotatePoints")->mapTo(&e.form, QPoint(5, 5));
   QTest::mouseDClick(e.window(), Qt::LeftButton, {}, c);  // two presses, two steps
   EXPECT_EQ(e.m.PicX[0], 0);
-  EXPECT_EQ(e.m.UndoX[0], 127);  // no snapshot taken
+  // Each press moves where the device starts drawing: a step of its own.
+  EXPECT_EQ(fakes::undoX(e.m)[0], 255);
 }
 
 TEST(EditingWindow, PointListButtonsSnapshotAndRedraw) {
@@ -277,13 +279,13 @@ TEST(EditingWindow, PointListButtonsSnapshotAndRedraw) {
     control<QScrollBar>(e.form, "ScrollBarMode")->setValue(1);
     control<QScrollBar>(e.form, "ScrollBarInter")->setValue(12);
     const model::PointArray before = e.m.PicX;
-    e.m.Modified = false;
+    e.m.History.clear();
     const int redraws = e.form.fullRedrawCount();
     QTest::mouseClick(control<QToolButton>(e.form, c.button), Qt::LeftButton);
-    EXPECT_TRUE(e.m.Modified);
-    EXPECT_TRUE(control<QToolButton>(e.form, "SpeedButtonUndo")->isEnabled());
+    // A click that changes nothing leaves no step.
+    EXPECT_EQ(control<QToolButton>(e.form, "SpeedButtonUndo")->isEnabled(), c.changes);
     EXPECT_EQ(e.form.fullRedrawCount(), redraws + 1);
-    EXPECT_EQ(e.m.UndoX, before);
+    if (c.changes) EXPECT_EQ(fakes::undoX(e.m), before);
     EXPECT_EQ(e.m.PicX != before, c.changes);
   }
 }
@@ -343,7 +345,7 @@ TEST(EditingWindow, SideButtonsDoNothing) {
     SCOPED_TRACE(side == Qt::BackButton ? "back" : "forward");
     Editor e;
     for (int i = 0; i < 256; ++i) e.m.PicX[i] = static_cast<std::uint8_t>(i);
-    e.m.Modified = false;
+    e.m.History.clear();
     e.move(px(100, 127));  // the change tracking takes in the new figure
     const model::FigureModel before = e.m;
     const int redraws = e.form.fullRedrawCount();
@@ -358,8 +360,7 @@ TEST(EditingWindow, SideButtonsDoNothing) {
       EXPECT_EQ(b->isChecked(), down) << b->objectName().toStdString();
     }
     EXPECT_EQ(e.m.PicX, before.PicX);
-    EXPECT_EQ(e.m.UndoX, before.UndoX);
-    EXPECT_FALSE(e.m.Modified);
+    EXPECT_FALSE(model::canStepBack(e.m));
     EXPECT_FALSE(control<QToolButton>(e.form, "SpeedButtonUndo")->isEnabled());
     EXPECT_EQ(e.m.State.AreaMode, model::EditMode::Points);
     EXPECT_EQ(e.m.State.CurrentPoint, model::kNoCurrentPoint);

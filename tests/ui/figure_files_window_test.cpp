@@ -48,7 +48,7 @@ class FigureFilesWindowTest : public ::testing::Test {
   }
   QToolButton* button(const char* name) { return fakes::control<QToolButton>(mForm, name); }
   void click(const char* name) { QTest::mouseClick(button(name), Qt::LeftButton); }
-  bool modified() { return button("SpeedButtonUndo")->isEnabled(); }
+  bool modified() { return model::hasUnsavedChanges(mModel); }
 
   // An ILDA file of a figure with points on a diagonal.
   QString diagonalIlda(const QString& name) {

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "support/controls.h"
+#include "support/history.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_files.h"
 #include "ui/base_form.h"
@@ -69,7 +70,7 @@ TEST_F(FileWindowTest, OpenLoadsFigureAndNamesEverything) {
   EXPECT_EQ(mPrompts.dialogs[0].filter.split(";;").first(), kFilter);  // still the first type
   EXPECT_EQ(mModel.PicX[10], 10);
   EXPECT_EQ(mModel.PicY[10], 245);
-  EXPECT_EQ(mModel.UndoX[10], 127);  // the snapshot came first
+  EXPECT_EQ(fakes::undoX(mModel)[10], 127);  // one undo brings back the figure before
   EXPECT_TRUE(control<QToolButton>(mForm, "SpeedButtonUndo")->isEnabled());
   EXPECT_EQ(mModel.FileLabel, " [" + path + "]");
   EXPECT_TRUE(mForm.windowTitle().contains(path));
@@ -81,11 +82,10 @@ TEST_F(FileWindowTest, OpenLoadsFigureAndNamesEverything) {
   EXPECT_EQ(mPrompts.dialogs.back().initialPath, path);
 }
 
-TEST_F(FileWindowTest, CancelledOpenStillSnapshotsAndSetsPicName) {
+TEST_F(FileWindowTest, CancelledOpenSetsPicNameAndAddsNoStep) {
   // First time: no path was ever chosen.
-  mForm.SpeedButtonUndoClick();
   click(control<QToolButton>(mForm, "SpeedButtonOpenPic"));
-  EXPECT_TRUE(control<QToolButton>(mForm, "SpeedButtonUndo")->isEnabled());
+  EXPECT_FALSE(control<QToolButton>(mForm, "SpeedButtonUndo")->isEnabled());
   EXPECT_EQ(mModel.PicName, " NoName ");
 
   // Later: the name comes from the path chosen the time before.
@@ -96,7 +96,7 @@ TEST_F(FileWindowTest, CancelledOpenStillSnapshotsAndSetsPicName) {
   mModel.PicName = "x";
   click(control<QToolButton>(mForm, "SpeedButtonOpenPic"));
   EXPECT_EQ(mPrompts.dialogs.back().initialPath, path);
-  EXPECT_TRUE(control<QToolButton>(mForm, "SpeedButtonUndo")->isEnabled());
+  EXPECT_FALSE(control<QToolButton>(mForm, "SpeedButtonUndo")->isEnabled());
   EXPECT_EQ(mModel.PicName, "cat");
 }
 
@@ -143,7 +143,7 @@ TEST_F(FileWindowTest, SaveWritesFileAndMarksFigureSaved) {
   EXPECT_EQ(mPrompts.dialogs[0].defaultSuffix, "fgr");
   EXPECT_TRUE(mPrompts.questions.empty());
   EXPECT_EQ(readAll(path), QByteArray(2048, char(127)));
-  EXPECT_FALSE(control<QToolButton>(mForm, "SpeedButtonUndo")->isEnabled());
+  EXPECT_FALSE(model::hasUnsavedChanges(mModel));
   EXPECT_EQ(mModel.FileLabel, " [" + path + "]");
   EXPECT_EQ(mModel.PicName, "new");
 }
@@ -151,12 +151,13 @@ TEST_F(FileWindowTest, SaveWritesFileAndMarksFigureSaved) {
 TEST_F(FileWindowTest, CancelledSaveAtStartGivesNoName) {
   click(control<QToolButton>(mForm, "SpeedButtonSavePic"));
   EXPECT_EQ(mModel.PicName, " NoName ");
-  EXPECT_TRUE(control<QToolButton>(mForm, "SpeedButtonUndo")->isEnabled());
+  EXPECT_FALSE(control<QToolButton>(mForm, "SpeedButtonUndo")->isEnabled());
 }
 
 TEST_F(FileWindowTest, OverwriteQuestion) {
   const QByteArray old(2048, char(9));
   const QString path = write("old.fgr", old);
+  mModel.SavedX.fill(0);  // the figure is not the one last saved
 
   mPrompts.fileNames = {path};
   mPrompts.answers = {false};
@@ -165,7 +166,7 @@ TEST_F(FileWindowTest, OverwriteQuestion) {
   EXPECT_EQ(mPrompts.questions[0].text, kOverwrite);
   EXPECT_EQ(mPrompts.questions[0].icon, ui::PromptIcon::Warning);
   EXPECT_EQ(readAll(path), old);
-  EXPECT_TRUE(control<QToolButton>(mForm, "SpeedButtonUndo")->isEnabled());
+  EXPECT_TRUE(model::hasUnsavedChanges(mModel));
   EXPECT_EQ(mModel.FileLabel, " [no FileLaser] ");
   EXPECT_EQ(mModel.PicName, "old");  // named whether or not it was saved
 
@@ -173,17 +174,18 @@ TEST_F(FileWindowTest, OverwriteQuestion) {
   mPrompts.answers = {true};
   click(control<QToolButton>(mForm, "SpeedButtonSavePic"));
   EXPECT_EQ(readAll(path), QByteArray(2048, char(127)));
-  EXPECT_FALSE(control<QToolButton>(mForm, "SpeedButtonUndo")->isEnabled());
+  EXPECT_FALSE(model::hasUnsavedChanges(mModel));
 }
 
 TEST_F(FileWindowTest, FailedSaveShowsErrorAndKeepsPictureUnsaved) {
   mModel.PicName = "before";
+  mModel.SavedX.fill(0);  // the figure is not the one last saved
   mPrompts.fileNames = {mDir.filePath("no-such-folder/x.fgr")};
   click(control<QToolButton>(mForm, "SpeedButtonSavePic"));
   ASSERT_EQ(mPrompts.messages.size(), 1u);
   EXPECT_EQ(mPrompts.messages[0].icon, ui::PromptIcon::Error);
   EXPECT_TRUE(mPrompts.messages[0].text.contains("x.fgr"));
-  EXPECT_TRUE(control<QToolButton>(mForm, "SpeedButtonUndo")->isEnabled());
+  EXPECT_TRUE(model::hasUnsavedChanges(mModel));
   EXPECT_EQ(mModel.FileLabel, " [no FileLaser] ");
   EXPECT_EQ(mModel.PicName, "before");
 }
@@ -208,6 +210,7 @@ TEST_F(FileWindowTest, CloseQuestion) {
     QFile::remove(saved);
     model::FigureModel m;
     ui::TBaseForm form(m);
+    m.PicX[0] = 1;  // something to lose
     mPrompts.questions.clear();
     mPrompts.dialogs.clear();
     mPrompts.answers = c.answers;
@@ -224,21 +227,31 @@ TEST_F(FileWindowTest, CloseQuestion) {
   }
 }
 
-// Undo clears the mark on the undo button, yet the figure it brings back can
-// be one that no file holds: closing must still ask then.
-TEST_F(FileWindowTest, CloseAsksWhileTheFigureDiffersFromTheFile) {
+// Closing asks exactly while the figure differs from the one last saved or
+// opened, or from the start figure when there is no file: whatever the
+// history holds.
+TEST_F(FileWindowTest, CloseAsksExactlyWhileTheFigureDiffersFromTheFile) {
+  const QString opened = diagonal("opened.fgr");
+  const QString saved = mDir.filePath("saved.fgr");
   const struct {
     const char* name;
-    bool clickEmptySpot;  // the press takes an undo snapshot of the dragged figure
-    bool cancelledOpen;   // so does Ctrl+O, even when its dialog is cancelled
+    const char* script;  // o: open a file, d: drag a point, s: save, u: undo, r: redo, c: click an empty spot
     bool asks;
   } cases[] = {
-      {"drag, click, undo", true, false, true},
-      {"drag, cancelled open, undo", false, true, true},
-      {"drag, undo", false, false, false},  // back to the figure of the start
+      {"fresh start", "", false},
+      {"a mere open", "o", false},
+      {"a click on an empty spot", "c", false},
+      {"drag", "d", true},
+      {"drag, undo", "du", false},
+      {"open, drag", "od", true},
+      {"open, drag, undo", "odu", false},
+      {"drag, save", "ds", false},
+      {"drag, save, undo", "dsu", true},
+      {"drag, save, undo, redo", "dsur", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    QFile::remove(saved);
     model::FigureModel m;
     ui::TBaseForm form(m);
     form.show();
@@ -247,28 +260,33 @@ TEST_F(FileWindowTest, CloseAsksWhileTheFigureDiffersFromTheFile) {
     const auto onArea = [&](int x, int y) {
       return control<ui::PaintBox>(form, "PaintBoxDraw")->mapTo(&form, QPoint(x, y));
     };
-    QToolButton* undo = control<QToolButton>(form, "SpeedButtonUndo");
-    undo->click();  // a fresh start: nothing to ask about
-    ASSERT_FALSE(m.Modified);
-
-    QTest::mousePress(window, Qt::LeftButton, {}, onArea(254, 254));
-    QTest::mouseMove(window, onArea(300, 200));
-    QTest::mouseRelease(window, Qt::LeftButton, {}, onArea(300, 200));
-    const model::PointArray dragged = m.PicX;
-    if (c.clickEmptySpot) QTest::mouseClick(window, Qt::LeftButton, {}, onArea(40, 40));
-    if (c.cancelledOpen) {
-      form.activateWindow();
-      QApplication::setActiveWindow(&form);
-      ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-      mPrompts.fileNames = {QString()};
-      QTest::keyClick(&form, Qt::Key_O, Qt::ControlModifier);
-      ASSERT_EQ(mPrompts.dialogs.size(), 1u);
-      mPrompts.dialogs.clear();
+    for (const char* step = c.script; *step; ++step) {
+      switch (*step) {
+        case 'o':
+          mPrompts.fileNames = {opened};
+          click(control<QToolButton>(form, "SpeedButtonOpenPic"));
+          break;
+        case 'd':
+          QTest::mousePress(window, Qt::LeftButton, {}, onArea(2 * m.PicX[0], 2 * m.PicY[0]));
+          QTest::mouseMove(window, onArea(300, 200));
+          QTest::mouseRelease(window, Qt::LeftButton, {}, onArea(300, 200));
+          break;
+        case 's':
+          mPrompts.fileNames = {saved};
+          click(control<QToolButton>(form, "SpeedButtonSavePic"));
+          break;
+        case 'u':
+          click(control<QToolButton>(form, "SpeedButtonUndo"));
+          break;
+        case 'r':
+          click(control<QToolButton>(form, "SpeedButtonRedo"));
+          break;
+        case 'c':
+          QTest::mouseClick(window, Qt::LeftButton, {}, onArea(40, 40));
+          break;
+      }
     }
-    undo->click();
-    EXPECT_FALSE(undo->isEnabled());  // greyed, as it always was here
-    EXPECT_EQ(m.PicX == dragged, c.asks);
-
+    ASSERT_TRUE(mPrompts.messages.empty());
     mPrompts.questions.clear();
     mPrompts.answers = {std::nullopt};
     EXPECT_EQ(form.close(), !c.asks);
@@ -288,7 +306,8 @@ TEST(CloseQuestionBox, EscapeOrClosingTheBoxKeepsTheWindow) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     model::FigureModel m;
-    ui::TBaseForm form(m);  // a fresh start has an undo step: closing asks
+    ui::TBaseForm form(m);
+    m.PicX[0] = 1;  // something to lose: closing asks
     form.show();
     QString asked;
     QTimer::singleShot(0, [&] {
@@ -313,6 +332,7 @@ TEST_F(FileWindowTest, CloseAfterSaveAsksNothing) {
 
 // Closing over a failed save would lose the changes: the question comes again.
 TEST_F(FileWindowTest, CloseAsksAgainWhenTheSaveFails) {
+  mModel.PicX[0] = 1;
   mPrompts.answers = {true, true};
   mPrompts.fileNames = {mDir.filePath("no-such-folder/x.fgr"), QString()};
   mForm.FormClose();

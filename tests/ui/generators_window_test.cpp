@@ -6,11 +6,14 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QToolButton>
 
 #include "generators/generators.h"
 #include "support/controls.h"
+#include "support/history.h"
 #include "ui/base_form.h"
 
 using namespace laserpic;
@@ -45,7 +48,8 @@ class GeneratorWindow : public ::testing::Test {
   GeneratorWindow() : form(model) { form.show(); }
 
   Figure figure() const { return {model.PicX, model.PicY}; }
-  Figure undoCopy() const { return {model.UndoX, model.UndoY}; }
+  // What one undo would bring back.
+  Figure undoCopy() const { return {fakes::undoX(model), fakes::undoY(model)}; }
   int builds() const { return form.fullRedrawCount() - mRedrawsAtMark; }
   void mark() { mRedrawsAtMark = form.fullRedrawCount(); }
 
@@ -58,8 +62,20 @@ class GeneratorWindow : public ::testing::Test {
       b->click();
     }
   }
-  // One step of the slider's left arrow, as the user would press it.
-  static void stepDown(QScrollBar* s) { s->triggerAction(QAbstractSlider::SliderSingleStepSub); }
+  // One click on the slider's left arrow, as the user would make it.
+  static void stepDown(QScrollBar* s) {
+    QStyleOptionSlider o;
+    o.initFrom(s);
+    o.orientation = s->orientation();
+    o.minimum = s->minimum();
+    o.maximum = s->maximum();
+    o.sliderPosition = o.sliderValue = s->value();
+    o.singleStep = s->singleStep();
+    o.pageStep = s->pageStep();
+    o.subControls = QStyle::SC_All;
+    const QRect arrow = s->style()->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarSubLine, s);
+    QTest::mouseClick(s, Qt::LeftButton, {}, arrow.center());
+  }
 
   model::FigureModel model;
   ui::TBaseForm form;
@@ -98,7 +114,7 @@ TEST_F(GeneratorWindow, ClickOnTheButtonAlreadyDownBuildsAgain) {
   EXPECT_TRUE(control<QToolButton>(form, "SpeedButtonCucle")->isChecked());
   EXPECT_EQ(builds(), 1);
   EXPECT_EQ(model.PicX[0], 133);
-  EXPECT_EQ(model.UndoX[0], 5);
+  EXPECT_EQ(fakes::undoX(model)[0], 5);
 }
 
 // ---- Figure buttons ----
@@ -163,8 +179,8 @@ TEST_F(GeneratorWindow, OffButtonChangesOnlyTheKind) {
 }
 
 // A button that moves the option slider first rebuilds the circle still
-// selected, and that circle is what undo brings back.
-TEST_F(GeneratorWindow, LineButtonAfterTheCircleLeavesTheShiftedCircleForUndo) {
+// selected; all of it is one click, which one undo takes back.
+TEST_F(GeneratorWindow, LineButtonAfterTheCircleIsUndoneInOneStep) {
   const struct {
     const char* name;
     const char* button;
@@ -177,9 +193,9 @@ TEST_F(GeneratorWindow, LineButtonAfterTheCircleLeavesTheShiftedCircleForUndo) {
     click(control<QToolButton>(form, r.button));
     EXPECT_EQ(control<QLabel>(form, "LabelOption")->text(), QString::number(r.option)) << r.name;
     EXPECT_EQ(builds(), 2) << r.name;
-    EXPECT_EQ(undoCopy(), circle(200, 200, r.option, 1)) << r.name;
+    EXPECT_EQ(undoCopy(), circle(200, 200, 1, 1)) << r.name;
     click(control<QToolButton>(form, "SpeedButtonUndo"));
-    EXPECT_EQ(figure(), circle(200, 200, r.option, 1)) << r.name;
+    EXPECT_EQ(figure(), circle(200, 200, 1, 1)) << r.name;
   }
 }
 
@@ -215,9 +231,9 @@ TEST_F(GeneratorWindow, SizeCoupling) {
     EXPECT_EQ(w.fullRedrawCount() - before, r.builds) << r.coupled;
     const Figure built{m.PicX, m.PicY};
     EXPECT_EQ(built, circle(199, r.vertical, 1, 1)) << r.coupled;
-    // Coupled, the second build took the first as its undo copy.
+    // Coupled or not, the click is one step.
     w.SpeedButtonUndoClick();
-    EXPECT_EQ((Figure{m.PicX, m.PicY}), r.coupled ? built : circle(200, 200, 1, 1)) << r.coupled;
+    EXPECT_EQ((Figure{m.PicX, m.PicY}), circle(200, 200, 1, 1)) << r.coupled;
   }
 }
 
@@ -232,9 +248,9 @@ TEST_F(GeneratorWindow, YSliderAloneMovesTheLinesOnlyThroughCoupling) {
   EXPECT_EQ(model.PicY[0], 198);
 }
 
-// With no generator selected every slider only takes the undo copy and blanks
-// the status; the figure stays and nothing is redrawn.
-TEST_F(GeneratorWindow, SliderWithoutGeneratorOnlySnapshots) {
+// With no generator selected every slider only blanks the status; the figure
+// stays, nothing is redrawn, and no undo step is left.
+TEST_F(GeneratorWindow, SliderWithoutGeneratorChangesNothing) {
   const struct {
     const char* name;
     const char* slider;
@@ -246,7 +262,7 @@ TEST_F(GeneratorWindow, SliderWithoutGeneratorOnlySnapshots) {
   };
   for (const auto& r : rows) {
     model.PicX[5] = 9;
-    model.Modified = false;
+    model.History.clear();
     control<QLabel>(form, "LabelStatus")->setText("LabelStatus");
     const Figure before = figure();
     mark();
@@ -254,9 +270,7 @@ TEST_F(GeneratorWindow, SliderWithoutGeneratorOnlySnapshots) {
     stepDown(s);
     EXPECT_EQ(control<QLabel>(form, r.label)->text(), QString::number(s->value())) << r.name;
     EXPECT_EQ(figure(), before) << r.name;
-    EXPECT_EQ(undoCopy(), before) << r.name;
-    EXPECT_TRUE(model.Modified) << r.name;
-    EXPECT_TRUE(control<QToolButton>(form, "SpeedButtonUndo")->isEnabled()) << r.name;
+    EXPECT_FALSE(control<QToolButton>(form, "SpeedButtonUndo")->isEnabled()) << r.name;
     EXPECT_EQ(control<QLabel>(form, "LabelStatus")->text(), " ") << r.name;
     EXPECT_EQ(builds(), 0) << r.name;
   }
@@ -274,7 +288,7 @@ TEST_F(GeneratorWindow, SecondHalfButtonsWithoutGenerator) {
   click(control<QToolButton>(form, "SpeedButtonMirrGor"));
   click(control<QToolButton>(form, "SpeedButtonmirrVert"));
   EXPECT_EQ(builds(), 0);
-  EXPECT_EQ(undoCopy(), before);
+  EXPECT_FALSE(model::canStepBack(model));  // nothing changed: no step
   click(control<QToolButton>(form, "SpeedButton128"));
   EXPECT_TRUE(control<QToolButton>(form, "SpeedButton128")->isChecked());
   EXPECT_EQ(builds(), 1);       // the redraw after FigureGreate

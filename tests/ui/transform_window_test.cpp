@@ -17,6 +17,7 @@
 
 #include "editing/transform.h"
 #include "support/controls.h"
+#include "support/history.h"
 #include "support/scripted_prompts.h"
 #include "ui/base_form.h"
 
@@ -30,10 +31,11 @@ class TransformWindowTest : public ::testing::Test {
   void SetUp() override {
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    // Starts unmodified on the rectangle, so that a command's own marking shows.
-    model.UndoX = rectX();
-    model.UndoY = rectY();
-    form.FromUndo();
+    // Starts on the rectangle with nothing to undo, so that a command's own
+    // step shows.
+    model.PicX = rectX();
+    model.PicY = rectY();
+    form.FullReturn(1);
     ASSERT_FALSE(button("SpeedButtonUndo")->isEnabled());
   }
 
@@ -113,7 +115,6 @@ TEST_F(TransformWindowTest, PreviewShowsLiveAndCancelChangesNothing) {
   EXPECT_GT(form.fullRedrawCount(), redraws + 1);
   EXPECT_EQ(model.PicX, rectX());
   EXPECT_EQ(model.PicY, rectY());
-  EXPECT_FALSE(model.Modified);
   EXPECT_FALSE(button("SpeedButtonUndo")->isEnabled());
 }
 
@@ -131,7 +132,7 @@ TEST_F(TransformWindowTest, OkTakesTheUndoSnapshotThenApplies) {
   EXPECT_EQ(model.PicY[0], 115);
   EXPECT_EQ(model.PicX[2], 130);
   EXPECT_EQ(model.PicY[2], 105);
-  EXPECT_EQ(model.UndoX, rectX());
+  EXPECT_EQ(fakes::undoX(model), rectX());
   EXPECT_TRUE(button("SpeedButtonUndo")->isEnabled());
 
   QTest::mouseClick(button("SpeedButtonUndo"), Qt::LeftButton);
@@ -158,10 +159,13 @@ TEST_F(TransformWindowTest, RepeatedTurnsAreRoundedOnce) {
   EXPECT_EQ(model.PicY, once.y);
 }
 
-TEST_F(TransformWindowTest, OnlyTheSelectedPointsMove) {
+TEST_F(TransformWindowTest, OnlyThePointsInTheRectangleShownMove) {
   model.State.AreaMode = model::EditMode::Area;
-  model.AreaMark.fill(0);
-  for (int i = 0; i < model::kPointCount; i += 4) model.AreaMark[size_t(i)] = 1;  // every (100, 100)
+  // Around every (100, 100) corner.
+  model.State.AreaLeft = 95;
+  model.State.AreaTop = 95;
+  model.State.AreaRight = 105;
+  model.State.AreaBottom = 105;
   QString scope;
   EXPECT_TRUE(inTransformWindow([&](QDialog* w) {
     scope = control<QLabel>(*w, "LabelScope")->text();
@@ -189,7 +193,7 @@ TEST_F(TransformWindowTest, EvenSpacingReplacesTheFigureAfterTheUndoSnapshot) {
   QTest::mouseClick(button("SpeedButtonEvenLength"), Qt::LeftButton);
   EXPECT_EQ(model.PicX, expected.x);
   EXPECT_EQ(model.PicY, expected.y);
-  EXPECT_EQ(model.UndoX, before.PicX);
+  EXPECT_EQ(fakes::undoX(model), before.PicX);
   EXPECT_TRUE(button("SpeedButtonUndo")->isEnabled());
   QTest::mouseClick(button("SpeedButtonUndo"), Qt::LeftButton);
   EXPECT_EQ(model.PicX, before.PicX);

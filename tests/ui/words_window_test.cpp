@@ -22,6 +22,7 @@
 #include "shapes/combine.h"
 #include "shapes/figure_files.h"
 #include "shapes/text.h"
+#include "support/history.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_files.h"
 #include "ui/base_form.h"
@@ -69,9 +70,10 @@ class WordsWindowTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
   }
 
-  // Starts unmodified, so that a command's own marking shows.
+  // Starts with nothing to undo, so that a command's own step shows.
   void markSaved() {
-    QTest::mouseClick(button("SpeedButtonUndo"), Qt::LeftButton);
+    model.History.clear();
+    form.FullReturn(1);
     ASSERT_FALSE(button("SpeedButtonUndo")->isEnabled());
   }
 
@@ -175,7 +177,7 @@ TEST_F(WordsWindowTest, TextReplacesTheFigureAfterTheUndoSnapshot) {
   const shapes::TextFigure expected = shapes::textFigure(QStringLiteral("O"));
   EXPECT_EQ(model.PicX, expected.fit.x);
   EXPECT_EQ(model.PicY, expected.fit.y);
-  EXPECT_EQ(model.UndoX, before);
+  EXPECT_EQ(fakes::undoX(model), before);
   EXPECT_TRUE(button("SpeedButtonUndo")->isEnabled());
   EXPECT_GT(form.fullRedrawCount(), redraws);
 
@@ -215,7 +217,7 @@ TEST_F(WordsWindowTest, TraceLandsWhereThePictureIsShown) {
     const model::PointArray before = model.PicX;
     QTest::mouseClick(button("SpeedButtonTrace"), Qt::LeftButton);
     ASSERT_TRUE(prompts.messages.empty()) << prompts.messages.back().text.toStdString();
-    EXPECT_EQ(model.UndoX, before);
+    EXPECT_EQ(fakes::undoX(model), before);
     EXPECT_TRUE(button("SpeedButtonUndo")->isEnabled());
     for (int i = 0; i < model::kPointCount; ++i) {
       const double dx = (model.PicX[i] - c.centre.x()) / c.rx, dy = (model.PicY[i] - c.centre.y()) / c.ry;
@@ -246,7 +248,7 @@ TEST_F(WordsWindowTest, ShortcutsDoWhatTheButtonsDoButNotDuringATransfer) {
   const model::PointArray text = model.PicX;
   QTest::keyClick(&form, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_NE(model.PicX, text);
-  EXPECT_EQ(model.UndoX, text);
+  EXPECT_EQ(fakes::undoX(model), text);
   EXPECT_TRUE(prompts.messages.empty());
 }
 
@@ -308,6 +310,21 @@ TEST_F(WordsWindowTest, AddingAFileKeepsThePictureAndItsName) {
   QTest::mouseClick(button("SpeedButtonUndo"), Qt::LeftButton);
   EXPECT_EQ(model.PicX, beforeX);
   EXPECT_EQ(model.PicY, beforeY);
+}
+
+// The keys do what the hint says, whatever modifiers they take: Ctrl+Shift+T
+// replaces the figure, as a plain click does.
+TEST_F(WordsWindowTest, CtrlShiftTReplacesTheFigureWithTheTrace) {
+  loadDisc();
+  form.findChild<QScrollBar*>(QStringLiteral("ScrollBarRazmX"))->setValue(150);
+  QTest::mouseClick(button("SpeedButtonTrace"), Qt::LeftButton);
+  const model::PointArray traceX = model.PicX, traceY = model.PicY;
+  squareFigure();
+  activate();
+  QTest::keyClick(&form, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(prompts.messages.empty()) << prompts.messages.back().text.toStdString();
+  EXPECT_EQ(model.PicX, traceX);
+  EXPECT_EQ(model.PicY, traceY);
 }
 
 TEST_F(WordsWindowTest, ShiftAddsTheTraceToTheFigure) {
