@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 #include <cmath>
 #include <cstdio>
+
+#include <sys/stat.h>
 
 #include "decoder/decoder_client.h"
 #include "shapes/figure_files.h"
@@ -47,7 +52,8 @@ void say(const QString& line) {
   std::fputc('\n', stdout);
 }
 
-ParsedArgs parseArgs(const QStringList& args, const QStringList& valued, const QStringList& flags) {
+ParsedArgs parseArgs(const QStringList& args, const QStringList& valued, const QStringList& flags,
+                     const QStringList& repeatable) {
   ParsedArgs parsed;
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString& a = args[i];
@@ -57,23 +63,54 @@ ParsedArgs parseArgs(const QStringList& args, const QStringList& valued, const Q
     }
     const qsizetype eq = a.indexOf(QLatin1Char('='));
     const QString name = eq < 0 ? a : a.left(eq);
+    QString value;
     if (valued.contains(name)) {
       if (eq >= 0) {
-        parsed.options.insert(name, a.mid(eq + 1));
+        value = a.mid(eq + 1);
       } else if (i + 1 < args.size()) {
-        parsed.options.insert(name, args[++i]);
+        value = args[++i];
       } else {
         parsed.error = QStringLiteral("у параметра %1 нет значения").arg(name);
         return parsed;
       }
-    } else if (flags.contains(name) && eq < 0) {
-      parsed.options.insert(name, QString());
-    } else {
+    } else if (!flags.contains(name) || eq >= 0) {
       parsed.error = QStringLiteral("неизвестный параметр %1").arg(a);
       return parsed;
     }
+    // Which of two values was meant cannot be guessed; the last one winning
+    // silently has dropped options before.
+    if (parsed.has(name) && !repeatable.contains(name)) {
+      parsed.error = QStringLiteral("параметр %1 задан дважды").arg(name);
+      return parsed;
+    }
+    parsed.options[name] << value;
   }
   return parsed;
+}
+
+namespace {
+
+// The same file: one device and inode after following links, or, for paths
+// that do not exist (yet), the same absolute path.
+bool sameFile(const QString& a, const QString& b) {
+  struct stat sa {
+  }, sb{};
+  const bool aExists = ::stat(QFile::encodeName(a).constData(), &sa) == 0;
+  const bool bExists = ::stat(QFile::encodeName(b).constData(), &sb) == 0;
+  if (aExists && bExists) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  if (aExists || bExists) return false;
+  return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+}
+
+}  // namespace
+
+QString outputOverInputError(const QString& output, const QStringList& inputs) {
+  for (const QString& input : inputs)
+    if (sameFile(output, input))
+      return QStringLiteral(
+                 "%1: это тот же файл, что и входной %2; запись поверх входного файла не допускается")
+          .arg(QDir::toNativeSeparators(output), QDir::toNativeSeparators(input));
+  return {};
 }
 
 std::optional<double> numberArg(const QString& text) {

@@ -54,15 +54,24 @@ void say(const QString& line);
 
 // Splits ARGS into positional arguments and options. `valued` names the
 // options that take a value (`--frame 2` or `--frame=2`); `flags` those that
-// do not. Anything else starting with "--" is an error.
+// do not. Anything else starting with "--" is an error, and so is an option
+// given twice, unless `repeatable` names it (its help must say how repeats
+// add up).
 struct ParsedArgs {
   QStringList positional;
-  QHash<QString, QString> options;  // flags map to an empty value
-  QString error;                    // set when the line cannot be understood
+  QHash<QString, QStringList> options;  // every value in order; flags hold one empty value
+  QString error;                        // set when the line cannot be understood
   bool has(const QString& option) const { return options.contains(option); }
-  QString value(const QString& option) const { return options.value(option); }
+  QString value(const QString& option) const { return options.value(option).value(0); }
+  QStringList values(const QString& option) const { return options.value(option); }
 };
-ParsedArgs parseArgs(const QStringList& args, const QStringList& valued, const QStringList& flags = {});
+ParsedArgs parseArgs(const QStringList& args, const QStringList& valued, const QStringList& flags = {},
+                     const QStringList& repeatable = {});
+
+// The usage message for an output that is one of the inputs (the same path,
+// or the same file through a link); empty when it is none of them. Writing
+// it would destroy an input before, or while, it is read.
+QString outputOverInputError(const QString& output, const QStringList& inputs);
 
 // An option's value as a finite number, or nothing.
 std::optional<double> numberArg(const QString& text);

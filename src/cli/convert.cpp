@@ -24,6 +24,8 @@ int runConvert(const QStringList& args) {
   const FigureFileType to = shapes::figureFileType(output);
   if (const QString wrong = figureInputError(input); !wrong.isEmpty()) return usageError(self, wrong);
   if (const QString wrong = figureOutputError(output); !wrong.isEmpty()) return usageError(self, wrong);
+  if (const QString wrong = outputOverInputError(output, {input}); !wrong.isEmpty())
+    return usageError(self, wrong);
 
   shapes::ImportOptions in;
   if (parsed.has(QStringLiteral("--frame"))) {
@@ -72,7 +74,8 @@ Command convertCommand() {
           "  --fit                вписать рисунок из .ild в поле (рисунок из .svg\n"
           "                       вписывается всегда)\n"
           "  --ilda-format F      формат записи .ild: 0, 1, 4 или 5 (по умолчанию 5)\n"
-          "Файл OUTPUT пишется целиком или не меняется вовсе.\n"};
+          "Файл OUTPUT пишется целиком или не меняется вовсе; он не может быть\n"
+          "файлом INPUT или ссылкой на него.\n"};
 }
 
 }  // namespace laserpic::cli

@@ -11,6 +11,7 @@
 
 #include "commands.h"
 #include "link/device_link.h"
+#include "link/device_name.h"
 #include "link/frames.h"
 #include "link/port_list.h"
 #include "link/serial_port.h"
@@ -104,6 +105,16 @@ int runUpload(const QStringList& args) {
   if (parsed.positional.size() != 1) return usageError(self, QStringLiteral("нужен один файл картинки"));
   const QString& path = parsed.positional[0];
   if (const QString wrong = figureInputError(path); !wrong.isEmpty()) return usageError(self, wrong);
+  // The upload window offers the picture file's name without its extension,
+  // cut to what the device stores; a name the user chose must fit whole.
+  const bool chosen = parsed.has(QStringLiteral("--name"));
+  const link::DeviceName name =
+      link::deviceName(chosen ? parsed.value(QStringLiteral("--name")) : model::pictureNameFromPath(path));
+  if (QString why = link::deviceNameRefusal(name, chosen); !why.isEmpty()) {
+    if (!chosen) why += QStringLiteral(" Задайте имя параметром --name.");
+    return usageError(self, why);
+  }
+  const QString sentName = link::nameAsSent(name);
 
   const shapes::ImportedFigure figure = readFigure(path);
   if (!figure.ok) return fail(figure.error);
@@ -111,17 +122,18 @@ int runUpload(const QStringList& args) {
   // The window asks; a script cannot answer, so it must say so beforehand.
   if (model::measureBeam(figure.x, figure.y).still && !parsed.has(QStringLiteral("--allow-still-beam")))
     return fail(model::stillBeamQuestion() + QStringLiteral(" Если да, добавьте --allow-still-beam."));
-  // The upload window offers the picture file's name without its extension.
-  const QString name = parsed.has(QStringLiteral("--name")) ? parsed.value(QStringLiteral("--name"))
-                                                            : model::pictureNameFromPath(path);
-  const link::UploadFrames upload =
-      link::buildUpload(figure.x, figure.y, name, !parsed.has("--no-invert-x"), !parsed.has("--no-invert-y"));
+  const link::UploadFrames upload = link::buildUpload(
+      figure.x, figure.y, sentName, !parsed.has("--no-invert-x"), !parsed.has("--no-invert-y"));
+  // Out before the transfer, so that a script sees it even if the upload is
+  // interrupted.
+  say(QStringLiteral("имя в устройстве: %1").arg(sentName));
+  std::fflush(stdout);
   return send(
       parsed.value(QStringLiteral("--port")), link::StopBits::One, upload.frames,
       [&](const link::SendResult& result) {
         if (result.failed != link::SendResult::Failed::Transfer && !result.ok()) return;
         // The log the upload window shows, from the bytes that went out.
-        for (const QString& line : link::uploadLog(upload, name, result.framesBegun, result.bytesSent))
+        for (const QString& line : link::uploadLog(upload, sentName, result.framesBegun, result.bytesSent))
           say(line);
       });
 }
@@ -178,9 +190,13 @@ Command uploadCommand() {
           "PICTURE: .fgr, .ild (первый кадр, как есть) или .svg (вписанный в поле).\n"
           "DEVICE: com1, com2 (как в окнах: /dev/ttyS0, /dev/ttyS1 или LASERPIC_COM1/2)\n"
           "или путь к устройству, например /dev/ttyUSB0.\n"
-          "NAME: имя картинки в устройстве, до 8 латинских символов; по умолчанию -\n"
-          "имя файла без расширения. Координаты инвертируются, как при отмеченных\n"
-          "\"инверсия X\" и \"инверсия Y\", если не сказано --no-invert-x/-y.\n"
+          "NAME: имя картинки в устройстве, до 8 латинских символов; русские буквы\n"
+          "передаются латиницей (ЛучЦентр - LuchCentr). --name, который и после\n"
+          "этого длиннее 8 знаков, и знаки, которых устройство не примет, - код 2,\n"
+          "и ничего не передаётся. По умолчанию - имя файла без расширения,\n"
+          "сокращённое до 8 знаков. Имя, как оно уйдёт, печатается первой строкой.\n"
+          "Координаты инвертируются, как при отмеченных \"инверсия X\"\n"
+          "и \"инверсия Y\", если не сказано --no-invert-x/-y.\n"
           "Картинку с путём короче 40 единиц или размером меньше 8 x 8 (луч почти\n"
           "неподвижен, это опасно для глаз) передаёт только с --allow-still-beam;\n"
           "без него - код 1.\n"

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "commands.h"
+#include "model/people_y.h"
 #include "shapes/figure_files.h"
 
 namespace laserpic::cli {
@@ -37,7 +38,8 @@ int runInfo(const QStringList& args) {
   say(QStringLiteral("файл: %1").arg(QDir::toNativeSeparators(path)));
   say(QStringLiteral("точек: %1").arg(model::kPointCount));
   say(QStringLiteral("x: %1..%2").arg(*minX).arg(*maxX));
-  say(QStringLiteral("y: %1..%2").arg(*minY).arg(*maxY));
+  // The box as the editor's readout counts Y: upward, 0 at the bottom.
+  say(QStringLiteral("y: %1..%2").arg(model::flipY(int(*maxY))).arg(model::flipY(int(*minY))));
   say(QStringLiteral("длина пути: %1").arg(number(length)));
   say(QStringLiteral("самый длинный шаг: %1").arg(number(longest)));
   return kExitOk;
@@ -48,8 +50,9 @@ int runInfo(const QStringList& args) {
 Command infoCommand() {
   return {"info", "PICTURE", "печатает число точек, рамку, длину пути и самый длинный шаг картинки", runInfo,
           "PICTURE: .fgr, .ild (первый кадр, как есть) или .svg (вписанный в поле).\n"
-          "Рамка даётся строками x: и y: (наименьшее..наибольшее), длина пути и шаг -\n"
-          "в единицах поля, по замкнутому пути через все 256 точек.\n"};
+          "Рамка даётся строками x: и y: (наименьшее..наибольшее), Y вверх: 0 внизу,\n"
+          "255 вверху, как в редакторе. Длина пути и шаг - в единицах поля,\n"
+          "по замкнутому пути через все 256 точек.\n"};
 }
 
 }  // namespace laserpic::cli

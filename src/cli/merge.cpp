@@ -63,6 +63,8 @@ int runMerge(const QStringList& args) {
           QStringLiteral("%1: читаются только .fgr, .ild, .svg и картинки (BMP, ICO, JPEG, PNG, WMF, EMF)")
               .arg(input));
   if (const QString wrong = figureOutputError(output); !wrong.isEmpty()) return usageError(self, wrong);
+  if (const QString wrong = outputOverInputError(output, inputs); !wrong.isEmpty())
+    return usageError(self, wrong);
 
   std::vector<shapes::Drawing> parts;
   for (const QString& input : inputs) {
@@ -89,7 +91,8 @@ Command mergeCommand() {
           "там, где они стоят, рисунок .svg и обводка картинки (BMP, ICO, JPEG, PNG,\n"
           "WMF, EMF) вписываются в поле. Все вместе становятся одним замкнутым\n"
           "путём из 256 точек.\n"
-          "Файл OUTPUT пишется целиком или не меняется вовсе.\n"};
+          "Файл OUTPUT пишется целиком или не меняется вовсе; он не может быть\n"
+          "одним из файлов INPUT или ссылкой на него.\n"};
 }
 
 }  // namespace laserpic::cli

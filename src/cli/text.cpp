@@ -6,17 +6,19 @@
 #include <optional>
 
 #include "commands.h"
+#include "model/people_y.h"
 #include "shapes/figure_files.h"
 #include "shapes/text.h"
 
 namespace laserpic::cli {
 namespace {
 
-// "X,Y" in field units, each 0..255.
+// "X,Y" in field units, each 0..255, Y counted upward as people read it;
+// the point comes back in the field's own terms.
 std::optional<QPointF> pointIn(const QString& value) {
   const std::optional<QPointF> p = pointArg(value);
   if (!p || !(p->x() >= 0 && p->x() <= 255) || !(p->y() >= 0 && p->y() <= 255)) return std::nullopt;
-  return p;
+  return QPointF(p->x(), model::flipY(p->y()));
 }
 
 int runText(const QStringList& args) {
@@ -72,8 +74,10 @@ Command textCommand() {
           "                       например \"DejaVu Sans\"\n"
           "  --height H           высота заглавной буквы в единицах поля (0..255);\n"
           "                       без него текст вписывается в поле\n"
-          "  --at X,Y             центр текста в единицах поля, например 127,60;\n"
-          "                       без него текст стоит по центру поля\n"
+          "  --at X,Y             центр текста в единицах поля, Y вверх (0 внизу,\n"
+          "                       255 вверху, как в редакторе), например 127,200 -\n"
+          "                       в верхней части поля; без него текст стоит\n"
+          "                       по центру поля\n"
           "Знаков, которых нет в шрифте, в картинке не будет; о них и о слишком\n"
           "грубых буквах предупреждает строка в stderr.\n"
           "Файл OUTPUT пишется целиком или не меняется вовсе.\n"};

@@ -21,6 +21,8 @@ int runTrace(const QStringList& args) {
   const QString& input = parsed.positional[0];
   const QString& output = parsed.positional[1];
   if (const QString wrong = figureOutputError(output); !wrong.isEmpty()) return usageError(self, wrong);
+  if (const QString wrong = outputOverInputError(output, {input}); !wrong.isEmpty())
+    return usageError(self, wrong);
 
   int threshold = -1;
   if (parsed.has(QStringLiteral("--threshold"))) {
@@ -62,7 +64,8 @@ Command traceCommand() {
           "  --invert             обводить светлое, каков бы ни был фон; без него\n"
           "                       светлое обводится, когда край картинки больше\n"
           "                       чем наполовину тёмный (светлый рисунок на тёмном фоне)\n"
-          "Файл OUTPUT пишется целиком или не меняется вовсе.\n"};
+          "Файл OUTPUT пишется целиком или не меняется вовсе; он не может быть\n"
+          "файлом IMAGE или ссылкой на него.\n"};
 }
 
 }  // namespace laserpic::cli

@@ -5,6 +5,7 @@
 
 #include "commands.h"
 #include "editing/transform.h"
+#include "model/people_y.h"
 #include "model/picture_file.h"
 #include "shapes/figure_files.h"
 
@@ -18,7 +19,8 @@ int runTransform(const QStringList& args) {
                 {QStringLiteral("--scale"), QStringLiteral("--scale-x"), QStringLiteral("--scale-y"),
                  QStringLiteral("--rotate"), QStringLiteral("--mirror"), QStringLiteral("--move"),
                  QStringLiteral("--pivot")},
-                {QStringLiteral("--centre"), QStringLiteral("--fill"), QStringLiteral("--even")});
+                {QStringLiteral("--centre"), QStringLiteral("--fill"), QStringLiteral("--even")},
+                {QStringLiteral("--mirror")});
   if (!parsed.error.isEmpty()) return usageError(self, parsed.error);
   if (parsed.positional.size() != 2)
     return usageError(self, QStringLiteral("нужны два файла: откуда и куда"));
@@ -26,6 +28,8 @@ int runTransform(const QStringList& args) {
   const QString& output = parsed.positional[1];
   if (const QString wrong = figureInputError(input); !wrong.isEmpty()) return usageError(self, wrong);
   if (const QString wrong = figureOutputError(output); !wrong.isEmpty()) return usageError(self, wrong);
+  if (const QString wrong = outputOverInputError(output, {input}); !wrong.isEmpty())
+    return usageError(self, wrong);
 
   editing::TransformParams params;
   auto percent = [&](const char* option, double* into) {
@@ -49,23 +53,24 @@ int runTransform(const QStringList& args) {
     if (!v) return usageError(self, QStringLiteral("--rotate: нужен угол в градусах"));
     params.rotateDegrees = *v;
   }
-  if (parsed.has(QStringLiteral("--mirror"))) {
-    const QString axis = parsed.value(QStringLiteral("--mirror"));
+  // Repeated, the axes add up: each one named is mirrored once.
+  for (const QString& axis : parsed.values(QStringLiteral("--mirror"))) {
     if (axis != QLatin1String("x") && axis != QLatin1String("y") && axis != QLatin1String("xy"))
       return usageError(self, QStringLiteral("--mirror: x (слева направо), y (сверху вниз) или xy"));
-    params.mirrorX = axis.contains(QLatin1Char('x'));
-    params.mirrorY = axis.contains(QLatin1Char('y'));
+    params.mirrorX = params.mirrorX || axis.contains(QLatin1Char('x'));
+    params.mirrorY = params.mirrorY || axis.contains(QLatin1Char('y'));
   }
+  // People count Y upward: a positive DY moves the figure up.
   if (parsed.has(QStringLiteral("--move"))) {
     const std::optional<QPointF> v = pointArg(parsed.value(QStringLiteral("--move")));
     if (!v) return usageError(self, QStringLiteral("--move: нужно DX,DY, например 10,-5"));
     params.moveX = v->x();
-    params.moveY = v->y();
+    params.moveY = -v->y();
   }
   if (parsed.has(QStringLiteral("--pivot"))) {
     const std::optional<QPointF> v = pointArg(parsed.value(QStringLiteral("--pivot")));
-    if (!v) return usageError(self, QStringLiteral("--pivot: нужно X,Y, например 127,127"));
-    params.pivot = *v;
+    if (!v) return usageError(self, QStringLiteral("--pivot: нужно X,Y, например 127,128"));
+    params.pivot = QPointF(v->x(), model::flipY(v->y()));
   }
   params.centre = parsed.has(QStringLiteral("--centre"));
   params.fill = parsed.has(QStringLiteral("--fill"));
@@ -95,7 +100,7 @@ int runTransform(const QStringList& args) {
 
 Command transformCommand() {
   return {"transform",
-          "IN OUT [--scale P | --scale-x P --scale-y P] [--rotate DEG] [--mirror x|y] [--move DX,DY] "
+          "IN OUT [--scale P | --scale-x P --scale-y P] [--rotate DEG] [--mirror x|y|xy]... [--move DX,DY] "
           "[--centre] [--fill] [--pivot X,Y] [--even]",
           "масштабирует, поворачивает, отражает и сдвигает картинку, как окно \"Преобразование\"",
           runTransform,
@@ -103,17 +108,23 @@ Command transformCommand() {
           "Шаги всегда идут в этом порядке, какой бы ни был порядок параметров:\n"
           "  --scale P            1. масштаб по X и Y, в процентах (больше нуля)\n"
           "  --scale-x P, --scale-y P  то же по одной оси\n"
-          "  --rotate DEG         2. поворот в градусах, по часовой стрелке на экране\n"
-          "  --mirror x|y         3. отражение: x - слева направо, y - сверху вниз, xy - оба\n"
-          "  --move DX,DY         4. сдвиг в единицах поля (Y вниз)\n"
+          "  --rotate DEG         2. поворот в градусах, по часовой стрелке на экране;\n"
+          "                       угол берётся по модулю 360\n"
+          "  --mirror x|y|xy      3. отражение: x - слева направо, y - сверху вниз, xy - оба;\n"
+          "                       можно повторить, оси складываются (x и y - то же, что xy)\n"
+          "  --move DX,DY         4. сдвиг в единицах поля (Y вверх: DY > 0 - выше)\n"
           "  --centre             5. рамку картинки - в центр поля\n"
           "  --fill               6. в центр и во всё поле, с сохранением пропорций\n"
           "  --even               7. точки заново, равномерно по длине пути; на углах\n"
           "                       острее 30 градусов точка остаётся\n"
-          "Центр масштаба, поворота и отражения - центр масс точек, или точка\n"
-          "--pivot X,Y. Всё считается в дробных числах и округляется один раз;\n"
-          "точки за краем поля ставятся на край, и строка в stderr говорит,\n"
-          "сколько их. Файл OUTPUT пишется целиком или не меняется вовсе.\n"};
+          "  --pivot X,Y          центр масштаба, поворота и отражения в единицах поля\n"
+          "                       (Y вверх: 0 внизу, 255 вверху, как в редакторе);\n"
+          "                       без него - центр масс точек\n"
+          "Всё считается в дробных числах и округляется один раз; точки за краем\n"
+          "поля ставятся на край, и строка в stderr говорит, сколько их.\n"
+          "Каждый параметр, кроме --mirror, задаётся не больше одного раза.\n"
+          "Файл OUT пишется целиком или не меняется вовсе; OUT не может быть\n"
+          "файлом IN или ссылкой на него.\n"};
 }
 
 }  // namespace laserpic::cli

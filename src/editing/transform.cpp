@@ -20,8 +20,12 @@ constexpr double kFieldMax = model::kPointCount - 1;
 constexpr double kFillHalf = model::kCentre;
 
 // Sine and cosine with quarter turns exact, so that 90 degrees maps whole
-// units onto whole units.
+// units onto whole units. The angle is taken modulo 360 first, exactly:
+// beyond 2^53 every double is whole, so a huge angle would otherwise pass
+// for a quarter turn and overflow the integer count of turns, and its
+// radians would lose every digit that matters.
 void sineCosine(double degrees, double* s, double* c) {
+  degrees = std::fmod(degrees, 360.0);
   const double turns = degrees / 90.0;
   if (turns == std::round(turns)) {
     const long quarter = ((std::lround(turns) % 4) + 4) % 4;

@@ -42,6 +42,8 @@ QString openFailureReason(const OpenFailure& failure) {
     case OpenFailure::Reason::Busy:
       return failure.holder > 0 ? QStringLiteral("порт занят другой программой (PID %1)").arg(failure.holder)
                                 : QStringLiteral("порт занят другой программой");
+    case OpenFailure::Reason::NotSerial:
+      return QStringLiteral("это не последовательный порт");
     case OpenFailure::Reason::Other:
     case OpenFailure::Reason::NoModule:
       return failure.detail;

@@ -41,7 +41,8 @@ QString portDevicePath(const QString& systemName);
 // Why a port did not open.
 struct OpenFailure {
   // NoModule: the serial-port module did not load, so no device was tried.
-  enum class Reason { Unknown, NoDevice, NoAccess, Busy, Other, NoModule };
+  // NotSerial: the path names a file, a fifo or a device without a line.
+  enum class Reason { Unknown, NoDevice, NoAccess, Busy, Other, NoModule, NotSerial };
   Reason reason = Reason::Unknown;
   qint64 holder = 0;  // the process holding the port, where a lock file names it
   QString detail;     // the system's own words, for Other; the whole reason, for NoModule

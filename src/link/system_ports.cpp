@@ -41,6 +41,8 @@ OpenFailure failureOf(const platform::ClaimRefusal& refusal) {
       return {OpenFailure::Reason::NoAccess, 0, {}};
     case Why::Busy:
       return {OpenFailure::Reason::Busy, refusal.holder, {}};
+    case Why::NotSerial:
+      return {OpenFailure::Reason::NotSerial, 0, {}};
     case Why::Other:
       return {OpenFailure::Reason::Other, 0, qt_error_string(refusal.error)};
     case Why::None:

@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -266,9 +267,23 @@ DeviceClaim::DeviceClaim() = default;
 
 DeviceClaim::DeviceClaim(const QString& path) {
   const QString lockPath = lockFilePath(path);
-  const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  const QByteArray file = path.toLocal8Bit();
+  // A file or a fifo is not even opened: the line settings would fail on it
+  // with the system's English words, and a fifo has no business being written.
+  struct stat info {};
+  if (::stat(file.constData(), &info) == 0 && !S_ISCHR(info.st_mode)) {
+    mRefusal = {ClaimRefusal::Why::NotSerial, 0, ENOTTY};
+    return;
+  }
+  const int fd = ::open(file.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     mRefusal = refusalFor(errno, lockPath);
+    return;
+  }
+  // A character device that is no terminal line (/dev/null, say).
+  if (!::isatty(fd)) {
+    ::close(fd);
+    mRefusal = {ClaimRefusal::Why::NotSerial, 0, ENOTTY};
     return;
   }
   int exclusive = 0;

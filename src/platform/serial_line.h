@@ -40,7 +40,8 @@ qint64 lockFileHolder(const QByteArray& content);
 
 // Why a device could not be claimed.
 struct ClaimRefusal {
-  enum class Why { None, Missing, NoAccess, Busy, Other };
+  // NotSerial: a regular file, a fifo or a device that is no terminal line.
+  enum class Why { None, Missing, NoAccess, Busy, NotSerial, Other };
   Why why = Why::None;
   qint64 holder = 0;  // the process holding it, where its lock file names one
   int error = 0;      // the system's error number, for Other

@@ -15,6 +15,7 @@
 #include "editing/area_shift.h"
 #include "editing/point_drag.h"
 #include "editing/point_list.h"
+#include "model/people_y.h"
 #include "surfaces.h"
 
 namespace laserpic::ui {
@@ -116,7 +117,7 @@ void TBaseForm::PaintBoxDrawMouseDown(Qt::MouseButton Button, int X, int Y) {
 void TBaseForm::PaintBoxDrawMouseMove(int X, int Y) {
   const editing::MoveResult r = editing::mouseMove(mModel, X, Y, searchOptions());
   // The Y readout counts upwards from the bottom edge.
-  LabelPosY->setText(QStringLiteral("Y = ") + QString::number(model::kPointCount - 1 - r.pos.y));
+  LabelPosY->setText(QStringLiteral("Y = ") + QString::number(model::flipY(int(r.pos.y))));
   LabelPosX->setText(QStringLiteral("X = ") + QString::number(r.pos.x));
   showHit(r.hit);
   applyCursor(PaintBoxDraw, r.cursor);

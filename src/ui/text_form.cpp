@@ -11,6 +11,7 @@
 #include <QSpinBox>
 
 #include "form_builders.h"
+#include "model/people_y.h"
 #include "scene_render.h"
 #include "surfaces.h"
 
@@ -122,9 +123,12 @@ void TTextForm::createControls() {
   SpinBoxY->setGeometry(kSideLeft + 172, kPlacementTop + 30, 64, 22);
   for (QSpinBox* box : {SpinBoxX, SpinBoxY}) {
     box->setRange(0, 255);
-    box->setValue(model::kCentre);
     box->setEnabled(false);
   }
+  // Y as the editor's readout counts it, upward: the field's centre is 128.
+  SpinBoxX->setValue(model::kCentre);
+  SpinBoxY->setValue(model::flipY(int(model::kCentre)));
+  SpinBoxY->setToolTip(QStringLiteral("Y вверх: 0 внизу, 255 вверху, как показывает редактор"));
 
   connect(MemoText, &QPlainTextEdit::textChanged, this, [this] { MemoTextChange(); });
   for (QSpinBox* box : {SpinBoxHeight, SpinBoxX, SpinBoxY})
@@ -145,7 +149,8 @@ QString TTextForm::fontName() const { return ComboBoxFont->currentData().toStrin
 shapes::TextPlacement TTextForm::placement() const {
   shapes::TextPlacement out;
   out.height = SpinBoxHeight->value();
-  if (RadioButtonPoint->isChecked()) out.centre = QPointF(SpinBoxX->value(), SpinBoxY->value());
+  if (RadioButtonPoint->isChecked())
+    out.centre = QPointF(SpinBoxX->value(), model::flipY(double(SpinBoxY->value())));
   return out;
 }
 

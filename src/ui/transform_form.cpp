@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "form_builders.h"
+#include "model/people_y.h"
 
 namespace laserpic::ui {
 namespace {
@@ -83,6 +84,7 @@ void TTransformForm::createControls() {
   makeLabel(this, QStringLiteral("LabelMove"), kLeft, top + 4, QStringLiteral("Сдвиг X, Y:"));
   SpinMoveX = spin(this, "SpinMoveX", QRect(kValueLeft, top, 80, 22), -255, 255, 0);
   SpinMoveY = spin(this, "SpinMoveY", QRect(kValueLeft + 86, top, 80, 22), -255, 255, 0);
+  SpinMoveY->setToolTip(QStringLiteral("Y вверх: больше нуля - выше"));
   top += kRowHeight;
 
   CheckBoxCentre =
@@ -105,7 +107,10 @@ void TTransformForm::createControls() {
   pivotGroup->addButton(RadioPivotMass);
   pivotGroup->addButton(RadioPivotPoint);
   SpinPivotX = spin(this, "SpinPivotX", QRect(kValueLeft, top, 80, 22), 0, 255, model::kCentre);
-  SpinPivotY = spin(this, "SpinPivotY", QRect(kValueLeft + 86, top, 80, 22), 0, 255, model::kCentre);
+  // Y as the editor's readout counts it, upward: the field's centre is 128.
+  SpinPivotY = spin(this, "SpinPivotY", QRect(kValueLeft + 86, top, 80, 22), 0, 255,
+                    model::flipY(double(model::kCentre)));
+  SpinPivotY->setToolTip(QStringLiteral("Y вверх: 0 внизу, 255 вверху, как показывает редактор"));
   top += kRowHeight;
 
   LabelClamped = makeLabel(this, QStringLiteral("LabelClamped"), kLeft, top + 4, QString());
@@ -158,11 +163,12 @@ editing::TransformParams TTransformForm::params() const {
   p.rotateDegrees = SpinRotate->value();
   p.mirrorX = CheckBoxMirrorX->isChecked();
   p.mirrorY = CheckBoxMirrorY->isChecked();
+  // People count Y upward: a positive shift moves the figure up.
   p.moveX = SpinMoveX->value();
-  p.moveY = SpinMoveY->value();
+  p.moveY = -SpinMoveY->value();
   p.centre = CheckBoxCentre->isChecked();
   p.fill = CheckBoxFill->isChecked();
-  if (RadioPivotPoint->isChecked()) p.pivot = QPointF(SpinPivotX->value(), SpinPivotY->value());
+  if (RadioPivotPoint->isChecked()) p.pivot = QPointF(SpinPivotX->value(), model::flipY(SpinPivotY->value()));
   return p;
 }
 

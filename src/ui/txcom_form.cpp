@@ -16,6 +16,7 @@
 #include "form_builders.h"
 #include "glyphs.h"
 #include "link/device_link.h"
+#include "link/device_name.h"
 #include "link/frames.h"
 #include "model/still_beam.h"
 #include "port_choice.h"
@@ -28,6 +29,9 @@ namespace {
 
 const QString kOpenStatus = QStringLiteral("Открыть Окно статуса");
 const QString kCloseStatus = QStringLiteral("Закрыть Окно статуса");
+// Under the name field, the one free strip above the window's lower edge at
+// its first size.
+const QRect kNameSentPlace(9, 59, 160, 12);
 
 // Typing may not make the name longer than 8 characters. A longer name taken
 // from a file name stays whole until the user shortens it.
@@ -84,7 +88,22 @@ void TTxComForm::createControls() {
     EditNameFile->setPalette(pal);
   }
   EditNameFile->setValidator(new NameLengthValidator(mAcceptedName, EditNameFile));
-  connect(EditNameFile, &QLineEdit::textChanged, this, [this](const QString& text) { mAcceptedName = text; });
+  connect(EditNameFile, &QLineEdit::textChanged, this, [this](const QString& text) {
+    mAcceptedName = text;
+    showNameAsSent();
+  });
+  connect(EditNameFile, &QLineEdit::textEdited, this, [this] {
+    mNameTyped = true;
+    showNameAsSent();
+  });
+
+  // The name as the device will store it: Russian letters in Latin ones.
+  LabelNameSent = new QLabel(this);
+  LabelNameSent->setObjectName(QStringLiteral("LabelNameSent"));
+  LabelNameSent->setGeometry(kNameSentPlace);
+  LabelNameSent->setFont(classicFont(10));
+  LabelNameSent->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  LabelNameSent->setToolTip(QStringLiteral("Имя, как его получит устройство"));
 
   Label2 = label(this, "Label2", 212, 0, QStringLiteral("Закрыть окно"));
   CheckBoxClose = checkBox(this, "CheckBoxClose", QRect(192, 12, 105, 17), QStringLiteral("после передачи"));
@@ -151,7 +170,20 @@ void TTxComForm::FormActivate() {
 void TTxComForm::setNameText(const QString& text) {
   // Accepted first, so the length check lets a longer name in whole.
   mAcceptedName = text;
+  mNameTyped = false;
   EditNameFile->setText(text);
+  showNameAsSent();
+}
+
+// A name from the picture's file is cut to what the device stores; a typed
+// one must fit whole, and one the device cannot take at all shows in red.
+void TTxComForm::showNameAsSent() {
+  const link::DeviceName name = link::deviceName(EditNameFile->text());
+  const bool refused = !link::deviceNameRefusal(name, mNameTyped).isEmpty();
+  LabelNameSent->setText(QStringLiteral("в устройстве: ") + (refused ? name.sent : link::nameAsSent(name)));
+  QPalette pal = palette();
+  if (refused) pal.setColor(QPalette::WindowText, QColor(176, 0, 0));
+  LabelNameSent->setPalette(pal);
 }
 
 void TTxComForm::warn(const QString& text) {
@@ -161,6 +193,14 @@ void TTxComForm::warn(const QString& text) {
 void TTxComForm::SpeedButtonBegTxClick() {
   if (mTransferRunning) return;
   mKeepLogOnActivation = false;
+  const link::DeviceName name = link::deviceName(EditNameFile->text());
+  if (const QString why = link::deviceNameRefusal(name, mNameTyped); !why.isEmpty()) {
+    // The message's closing activates this window again, which must not
+    // take the typed name away before it is mended.
+    mKeepLogOnActivation = true;
+    warn(why);
+    return;
+  }
   if (model::measureBeam(mModel.PicX, mModel.PicY).still) {
     // The question's closing activates this window again, which must not
     // take the typed name away.
@@ -168,7 +208,7 @@ void TTxComForm::SpeedButtonBegTxClick() {
     if (!prompts().askYesNoDefaultNo(this, PromptIcon::Warning, windowTitle(), model::stillBeamQuestion()))
       return;
   }
-  const QString nameText = EditNameFile->text();
+  const QString nameText = link::nameAsSent(name);
   const link::UploadFrames upload = link::buildUpload(mModel.PicX, mModel.PicY, nameText,
                                                       CheckBoxInvX->isChecked(), CheckBoxInvY->isChecked());
 
@@ -222,7 +262,10 @@ void TTxComForm::SpeedButtonTablClick() {
     resize(QSize(730, 415) - frame);
   } else {
     SpeedButtonTabl->setText(kOpenStatus);
-    resize(QSize(460, 92) - frame);
+    // Under a tall title bar the short size would hide the name as sent.
+    QSize closed = QSize(460, 92) - frame;
+    closed.setHeight(std::max(closed.height(), kNameSentPlace.bottom() + 1));
+    resize(closed);
   }
 }
 

@@ -47,12 +47,15 @@ class TTxComForm : public QDialog {
  private:
   void createControls();
   void setNameText(const QString& text);
+  void showNameAsSent();
   void warn(const QString& text);
 
   // ---- Controls; each object name is the member name. ----
   QLabel* LabelNameFile = nullptr;
   QLabel* Label1 = nullptr;
   QLineEdit* EditNameFile = nullptr;
+  // The name as it will be sent, beside the field.
+  QLabel* LabelNameSent = nullptr;
   QLabel* Label2 = nullptr;
   QCheckBox* CheckBoxClose = nullptr;
   RadioGroupBox* RadioGroupTx = nullptr;
@@ -70,6 +73,8 @@ class TTxComForm : public QDialog {
   bool mTransferRunning = false;
   // The name as last accepted; typing may not take it past 8 characters.
   QString mAcceptedName;
+  // The user changed the name: it must fit the device whole, not be cut.
+  bool mNameTyped = false;
   // A failed transfer's warning must not take the log away when it closes.
   bool mKeepLogOnActivation = false;
 };

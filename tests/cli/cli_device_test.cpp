@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -16,6 +17,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -132,6 +134,85 @@ TEST_F(CliDeviceTest, ProgramAndModeSendWhatTheProgramWindowSends) {
     std::optional<termios> settings = windowLine.lineSettings();
     ASSERT_TRUE(settings);
   }
+}
+
+// Russian names reach the device in Latin letters; the tool says the name as
+// sent, and the log shows it.
+TEST_F(CliDeviceTest, UploadSendsTheNameTransliterated) {
+  const QString russian = dir.filePath(QStringLiteral("ЛучЦентр.fgr"));
+  ASSERT_TRUE(QFile::copy(picture, russian));
+  const struct {
+    const char* label;
+    QStringList args;
+    const char* sent;
+  } cases[] = {
+      {"chosen", {"upload", picture, "--name", "ЛучШоу"}, "LuchShou"},
+      {"chosen, short", {"upload", picture, "--name=Шар"}, "Shar"},
+      // A name from the file is cut to eight, as ever.
+      {"from the file", {"upload", russian}, "LuchCent"},
+      {"ASCII from the file", {"upload", picture}, "star01"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Outcome r = cli(c.args + QStringList{"--port", cliLine.slaveName()});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QByteArray wire = cliLine.read(link::kUploadSize);
+    ASSERT_EQ(wire.size(), link::kUploadSize);
+    EXPECT_EQ(wire.mid(9, 8), QByteArray(c.sent).leftJustified(8, ' '));
+    const QString sent = QString::fromLatin1(c.sent);
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("имя в устройстве: %1\n").arg(sent))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Имя картинки: %1 ").arg(sent))) << r.out.toStdString();
+  }
+}
+
+// A chosen name that does not fit after transliteration, or characters the
+// device cannot take, are a wrong command line: nothing goes out.
+TEST_F(CliDeviceTest, NamesTheDeviceCannotStoreAreRefused) {
+  const QString odd = dir.filePath(QStringLiteral("№1.fgr"));
+  ASSERT_TRUE(QFile::copy(picture, odd));
+  const struct {
+    QStringList args;
+    const char* says;
+  } cases[] = {
+      {{"upload", picture, "--name", "ЛучЦентр"}, "передаётся как «LuchCentr»: это длиннее 8 знаков"},
+      {{"upload", picture, "--name", "LaserShow"}, "передаётся как «LaserShow»: это длиннее 8 знаков"},
+      {{"upload", picture, "--name", "Étoile"}, "не примет: «É»"},
+      {{"upload", odd}, "не примет: «№». "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const Outcome r = cli(c.args + QStringList{"--port", cliLine.slaveName()});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("laserpic-cli upload: "))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    EXPECT_TRUE(cliLine.read(1, 100, 0).isEmpty());
+  }
+}
+
+// A file, a fifo or a device that is no line: our words, not the system's,
+// and nothing is written to it or waited for.
+TEST_F(CliDeviceTest, APortThatIsNoSerialLineIsNamedSo) {
+  const QString file = dir.filePath(QStringLiteral("notes.txt"));
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  const QString fifo = dir.filePath(QStringLiteral("line.fifo"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString linkToFifo = dir.filePath(QStringLiteral("ttyFake"));
+  ASSERT_TRUE(QFile::link(fifo, linkToFifo));
+  for (const QString& port : {file, fifo, linkToFifo, QStringLiteral("/dev/null")}) {
+    for (const QStringList& args : {QStringList{"upload", picture}, QStringList{"mode", "auto"}}) {
+      SCOPED_TRACE((args[0] + " to " + port).toStdString());
+      const Outcome r = cli(args + QStringList{"--port", port});
+      EXPECT_EQ(r.exitCode, 1);
+      EXPECT_TRUE(r.err.endsWith(
+          QStringLiteral("%1: Не могу открыть порт\n%1: это не последовательный порт\n").arg(port)))
+          << r.err.toStdString();
+    }
+  }
+  EXPECT_EQ(QFileInfo(file).size(), 0);
 }
 
 TEST_F(CliDeviceTest, FailuresSayHowManyBytesWentOutAndExitWith1) {

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLineF>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -77,8 +78,9 @@ TEST_F(CliMergeTest, TextTakesAHeightAndACentre) {
     shapes::TextPlacement placement;
   } cases[] = {
       {{"--height", "30"}, {30, std::nullopt}},
-      {{"--at", "60,200"}, {0, QPointF(60, 200)}},
-      {{"--height=12.5", "--at=200, 40"}, {12.5, QPointF(200, 40)}},
+      // Y counts upward: people's 200 is the field's 55.
+      {{"--at", "60,200"}, {0, QPointF(60, 55)}},
+      {{"--height=12.5", "--at=200, 40"}, {12.5, QPointF(200, 215)}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options.join(' ').toStdString());
@@ -90,6 +92,17 @@ TEST_F(CliMergeTest, TextTakesAHeightAndACentre) {
     EXPECT_EQ(written.x, expected.fit.x);
     EXPECT_EQ(written.y, expected.fit.y);
   }
+  // Text at people's Y 200 stands in the upper part of the field, and info
+  // reads its box back in the same terms.
+  ASSERT_EQ(cli({"text", "HI", path("up.fgr"), "--height", "20", "--at", "127,200"}).exitCode, 0);
+  const shapes::ImportedFigure up = figureIn("up.fgr");
+  EXPECT_LT(*std::max_element(up.y.begin(), up.y.end()), 127);
+  const Outcome info = cli({"info", path("up.fgr")});
+  const QRegularExpressionMatch box =
+      QRegularExpression(QStringLiteral("\ny: (\\d+)\\.\\.(\\d+)\n")).match(info.out);
+  ASSERT_TRUE(box.hasMatch()) << info.out.toStdString();
+  EXPECT_NEAR((box.captured(1).toInt() + box.captured(2).toInt()) / 2.0, 200, 1.0) << info.out.toStdString();
+
   // Past the field's edge: written all the same, with a warning.
   const Outcome past = cli({"text", "LASER SHOW", path("wide.fgr"), "--height", "100"});
   EXPECT_EQ(past.exitCode, 0);
@@ -98,8 +111,8 @@ TEST_F(CliMergeTest, TextTakesAHeightAndACentre) {
 }
 
 TEST_F(CliMergeTest, MergeKeepsEveryPartWhereItStands) {
-  ASSERT_EQ(cli({"text", "HI", path("top.fgr"), "--height", "40", "--at", "127,50"}).exitCode, 0);
-  ASSERT_EQ(cli({"text", "LO", path("bottom.ild"), "--height", "40", "--at", "127,200"}).exitCode, 0);
+  ASSERT_EQ(cli({"text", "HI", path("top.fgr"), "--height", "40", "--at", "127,200"}).exitCode, 0);
+  ASSERT_EQ(cli({"text", "LO", path("bottom.ild"), "--height", "40", "--at", "127,50"}).exitCode, 0);
   const shapes::ImportedFigure top = figureIn("top.fgr");
   const shapes::ImportedFigure bottom = figureIn("bottom.ild");
   for (const char* out : {"both.fgr", "both.ild"}) {

@@ -4,11 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "cli/run_cli.h"
+#include "shapes/figure_files.h"
 #include "shapes/ilda_fixtures.h"
 #include "support/temp_files.h"
 
@@ -242,19 +245,105 @@ TEST_F(CliTest, InfoPrintsOneValuePerLine) {
   const Outcome r = cli({"info", fgr});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
-  // 255 steps of 1 along the line, and one of 255 back to the start.
+  // 255 steps of 1 along the line, and one of 255 back to the start. Y
+  // counts upward, as the editor's readout: the field's 50 is 205.
   const QStringList expected = {"файл: " + QDir::toNativeSeparators(fgr),
                                 "точек: 256",
                                 "x: 0..255",
-                                "y: 50..50",
+                                "y: 205..205",
                                 "длина пути: 510.00",
                                 "самый длинный шаг: 255.00",
                                 ""};
   EXPECT_EQ(r.out.split('\n'), expected);
 
+  // The field's lowest Y is the top of the box.
+  QByteArray slope = linePicture();
+  for (int i = 0; i < 256; ++i) slope[1024 + i] = char(20 + i % 41);
+  const Outcome sloped = cli({"info", write("slope.fgr", slope)});
+  EXPECT_TRUE(sloped.out.contains("\ny: 195..235\n")) << sloped.out.toStdString();
+
   const Outcome missing = cli({"info", path("missing.ild")});
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_EQ(missing.err.count('\n'), 1);
+}
+
+// Every command that writes a file refuses to write over one of its inputs,
+// by the same path or through a link: the output would be gone before, or
+// while, the input is read.
+TEST_F(CliTest, NoCommandWritesOverItsInput) {
+  const QString fgr = write("in.fgr", linePicture());
+  QImage square(40, 40, QImage::Format_RGB32);
+  square.fill(Qt::white);
+  for (int y = 10; y < 30; ++y)
+    for (int x = 10; x < 30; ++x) square.setPixel(x, y, qRgb(0, 0, 0));
+  ASSERT_TRUE(square.save(path("in.png")));
+  const QString png = path("in.png");
+  const struct {
+    const char* command;
+    QString input;       // the one an output may stand for
+    QStringList before;  // the arguments before the output
+    QStringList after;   // and after it
+  } cases[] = {
+      {"convert", fgr, {"convert", fgr}, {}},
+      {"trace", png, {"trace", png}, {}},
+      {"merge", fgr, {"merge", png, fgr}, {}},
+      {"transform", fgr, {"transform", fgr}, {"--rotate", "10"}},
+  };
+  for (const auto& c : cases) {
+    const QByteArray original = fakes::readTestFile(c.input);
+    QStringList outputs;
+    if (shapes::figureFileType(c.input) == shapes::FigureFileType::Picture) outputs << c.input;
+    const QString symbolic = path(QStringLiteral("link-%1.fgr").arg(c.command));
+    const QString hard = path(QStringLiteral("hard-%1.fgr").arg(c.command));
+    ASSERT_TRUE(QFile::link(c.input, symbolic));
+    ASSERT_EQ(::link(QFile::encodeName(c.input).constData(), QFile::encodeName(hard).constData()), 0);
+    outputs << symbolic << hard;
+    for (const QString& output : outputs) {
+      SCOPED_TRACE(std::string(c.command) + " into " + output.toStdString());
+      const Outcome r = cli(c.before + QStringList{output} + c.after);
+      EXPECT_EQ(r.exitCode, 2);
+      EXPECT_TRUE(r.err.contains(QStringLiteral("это тот же файл, что и входной"))) << r.err.toStdString();
+      EXPECT_TRUE(r.err.contains(QStringLiteral("Использование: laserpic-cli ") + c.command));
+      EXPECT_EQ(fakes::readTestFile(c.input), original);
+    }
+    EXPECT_TRUE(QFileInfo(symbolic).isSymLink());
+  }
+  // A different file is written as ever.
+  EXPECT_EQ(cli({"convert", fgr, path("other.fgr")}).exitCode, 0);
+}
+
+// An option given twice is refused by name unless its help says repeats add
+// up (transform's --mirror); nothing is written or sent.
+TEST_F(CliTest, OptionsGivenTwiceAreUsageErrors) {
+  const QString fgr = write("in.fgr", linePicture());
+  const QString ild = write("in.ild", ildaFrame(5, {fieldPoint(1, 1)}));
+  const QString out = path("out.fgr");
+  const struct {
+    QStringList args;
+    const char* option;
+  } cases[] = {
+      {{"convert", ild, out, "--frame", "1", "--frame", "2"}, "--frame"},
+      {{"convert", ild, out, "--fit", "--fit"}, "--fit"},
+      {{"text", "HI", out, "--at", "10,10", "--at=20,20"}, "--at"},
+      {{"text", "HI", out, "--font", "hershey:rowmans", "--font", "hershey:timesr"}, "--font"},
+      {{"trace", path("in.png"), out, "--threshold", "9", "--threshold", "90"}, "--threshold"},
+      {{"transform", fgr, out, "--rotate", "10", "--rotate", "20"}, "--rotate"},
+      {{"transform", fgr, out, "--scale-x", "50", "--scale-x", "60"}, "--scale-x"},
+      {{"transform", fgr, out, "--move=1,2", "--move", "3,4"}, "--move"},
+      {{"transform", fgr, out, "--even", "--even"}, "--even"},
+      {{"upload", fgr, "--port", "/dev/laserpic-no-such-port", "--port", "com1"}, "--port"},
+      {{"upload", fgr, "--port", "/dev/laserpic-no-such-port", "--name", "a", "--name", "b"}, "--name"},
+      {{"program", "1", "--port", "/dev/laserpic-no-such-port", "--port", "com2"}, "--port"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    const Outcome r = cli(c.args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("laserpic-cli %1: параметр %2 задан дважды\n")
+                                     .arg(c.args[0], QString::fromLatin1(c.option))))
+        << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
+  }
 }
 
 }  // namespace

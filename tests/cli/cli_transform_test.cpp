@@ -55,16 +55,25 @@ TEST_F(CliTransformTest, StepsRunInTheirFixedOrder) {
   } cases[] = {
       {{"--rotate", "90"}, {130, 90}, {110, 130}},
       {{"--rotate", "-90"}, {110, 130}, {130, 90}},
+      // Far beyond a turn: by the exact remainder, 296 and 80 degrees.
+      {{"--rotate", "1e308"}, {102, 124}, {138, 96}},
+      {{"--rotate", "8e17"}, {126, 89}, {114, 131}},
       {{"--mirror", "x"}, {140, 100}, {100, 120}},
       {{"--mirror", "y"}, {100, 120}, {140, 100}},
+      // Repeated, the mirrors add up.
+      {{"--mirror", "x", "--mirror", "y"}, {140, 120}, {100, 100}},
+      {{"--mirror", "xy", "--mirror=x"}, {140, 120}, {100, 100}},
       {{"--scale", "50"}, {110, 105}, {130, 115}},
       // Scaled before turned, whatever the order on the line.
       {{"--rotate", "90", "--scale-x", "200", "--scale-y", "100"}, {130, 70}, {110, 150}},
-      {{"--move", "5,-7"}, {105, 93}, {145, 113}},
+      // Y counts upward, as the editor's readout: DY 7 moves the figure up.
+      {{"--move", "5,7"}, {105, 93}, {145, 113}},
+      {{"--move", "0,-7"}, {100, 107}, {140, 127}},
       // Moved, then centred: the move is undone.
       {{"--centre", "--move", "50,0"}, {107, 117}, {147, 137}},
       {{"--fill"}, {0, 64}, {254, 191}},
-      {{"--rotate", "90", "--pivot", "100,100"}, {100, 100}, {80, 140}},
+      // The point people call (100, 155) is the field's (100, 100).
+      {{"--rotate", "90", "--pivot", "100,155"}, {100, 100}, {80, 140}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options.join(' ').toStdString());

@@ -123,6 +123,30 @@ TEST(Transform, QuarterTurnsMirrorsAndMovesAreExact) {
   }
 }
 
+// Angles far beyond a turn are taken modulo 360 exactly (fmod): above 2^53
+// every double is whole, which once passed them off as quarter turns.
+TEST(Transform, HugeAnglesTurnByTheirExactRemainder) {
+  const model::FigureModel m = rectangle();
+  const struct {
+    double degrees;
+    const char* remainder;
+    Pt first, third;  // points 0 and 2
+  } cases[] = {
+      {1e308, "296", {102, 124}, {138, 96}}, {-1e308, "-296", {120, 88}, {120, 132}},
+      {720, "0", {100, 100}, {140, 120}},    {8e17, "80", {126, 89}, {114, 131}},
+      {1e18, "280", {107, 128}, {133, 92}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.remainder);
+    TransformParams p;
+    p.rotateDegrees = c.degrees;
+    const TransformResult r = transformFigure(m.PicX, m.PicY, all(), p);
+    EXPECT_EQ(at(r, 0), c.first);
+    EXPECT_EQ(at(r, 2), c.third);
+    EXPECT_EQ(r.clamped, 0);
+  }
+}
+
 TEST(Transform, TurnsAddUpWithOneRounding) {
   const model::FigureModel m =
       fitted({shapestest::star({0, 0}, 100, 40), shapestest::circle({30, 10}, 20, 40)});

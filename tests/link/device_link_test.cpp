@@ -38,6 +38,10 @@ TEST(SendToDevice, PortThatDoesNotOpenSaysWhereAndWhy) {
       {"/dev/ttyS1",
        {Reason::Other, 0, "Input/output error"},
        "Не могу открыть порт\n/dev/ttyS1: Input/output error"},
+      // A file, a fifo or /dev/null: our words, not the system's "Inappropriate ioctl".
+      {"/tmp/notes.txt",
+       {Reason::NotSerial, 0, {}},
+       "Не могу открыть порт\n/tmp/notes.txt: это не последовательный порт"},
       {"/dev/ttyS1", {}, "Не могу открыть порт"},  // a port that cannot tell
   };
   for (const auto& c : cases) {

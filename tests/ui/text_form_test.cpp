@@ -124,7 +124,8 @@ TEST_F(TextFormTest, HeightPlaceAndAddingMakeTheFigure) {
   EXPECT_TRUE(x->isEnabled());
   x->setValue(60);
   y->setValue(200);
-  const shapes::TextPlacement placed{30, QPointF(60, 200)};
+  // Y as the readout counts it, upward: people's 200 is the field's 55.
+  const shapes::TextPlacement placed{30, QPointF(60, 55)};
   EXPECT_EQ(form.figure().fit.x,
             shapes::textFigure(QStringLiteral("HI"), shapes::kDefaultTextFont, placed).fit.x);
   EXPECT_EQ(form.figure().fit.y,

@@ -9,6 +9,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -170,7 +171,8 @@ TEST_F(TransformWindowTest, OnlyThePointsInTheRectangleShownMove) {
   EXPECT_TRUE(inTransformWindow([&](QDialog* w) {
     scope = control<QLabel>(*w, "LabelScope")->text();
     control<QPushButton>(*w, "ButtonReset")->click();
-    control<QDoubleSpinBox>(*w, "SpinMoveY")->setValue(-30);
+    // Y counts upward, as the editor's readout: 30 moves the points up.
+    control<QDoubleSpinBox>(*w, "SpinMoveY")->setValue(30);
     press(w, "ButtonOk");
   }));
   EXPECT_EQ(scope, QStringLiteral("Изменяются выделенные точки: 64"));
@@ -179,6 +181,26 @@ TEST_F(TransformWindowTest, OnlyThePointsInTheRectangleShownMove) {
     EXPECT_EQ(model.PicY[size_t(i)], marked ? 70 : rectY()[size_t(i)]) << i;
     EXPECT_EQ(model.PicX[size_t(i)], rectX()[size_t(i)]) << i;
   }
+}
+
+// The typed point is read as the readout shows it: Y upward, so the field's
+// centre starts as (127, 128) and people's (100, 155) is the field's (100, 100).
+TEST_F(TransformWindowTest, TheTypedPointCountsYUpward) {
+  double startY = 0;
+  EXPECT_TRUE(inTransformWindow([&](QDialog* w) {
+    control<QPushButton>(*w, "ButtonReset")->click();
+    startY = control<QDoubleSpinBox>(*w, "SpinPivotY")->value();
+    control<QRadioButton>(*w, "RadioPivotPoint")->setChecked(true);
+    control<QDoubleSpinBox>(*w, "SpinPivotX")->setValue(100);
+    control<QDoubleSpinBox>(*w, "SpinPivotY")->setValue(155);
+    control<QDoubleSpinBox>(*w, "SpinRotate")->setValue(90);
+    press(w, "ButtonOk");
+  }));
+  EXPECT_EQ(startY, 128);
+  EXPECT_EQ(model.PicX[0], 100);
+  EXPECT_EQ(model.PicY[0], 100);
+  EXPECT_EQ(model.PicX[2], 80);
+  EXPECT_EQ(model.PicY[2], 140);
 }
 
 TEST_F(TransformWindowTest, EvenSpacingReplacesTheFigureAfterTheUndoSnapshot) {

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -20,6 +21,7 @@
 #include "link/fake_port.h"
 #include "link/frames.h"
 #include "link/pty_pair.h"
+#include "support/controls.h"
 #include "support/scripted_prompts.h"
 #include "ui/radio_group_box.h"
 #include "ui/txcom_form.h"
@@ -164,14 +166,15 @@ TEST_F(TxComFormTest, UploadSendsThe533BytesWithItsLineSettingsAndWritesTheLog) 
     int itemIndex;
     bool invertX, invertY, closeAfter;
     QString name;
+    QString sent;  // the name as the device stores it
     QByteArray wire;
   } cases[] = {
-      {"Com2, both inverted, closes", 1, true, true, true, QStringLiteral("star01"),
+      {"Com2, both inverted, closes", 1, true, true, true, QStringLiteral("star01"), QStringLiteral("star01"),
        uploadOfFigure("7374617230312020", "807f", "fd02", "f537")},
-      // Cyrillic letters fold down by 0x7F: Д is sent as E, л as l.
+      // Russian letters go out in Latin ones; a name from the file is cut.
       {"Com1, none inverted, stays", 0, false, false, false, QStringLiteral("Длинное имя"),
-       uploadOfFigure("456c696e6e6f6620", "7f80", "02fd", "0ac8")},
-      {"Com2, X only", 1, true, false, false, QString(),
+       QStringLiteral("Dlinnoe "), uploadOfFigure("446c696e6e6f6520", "7f80", "02fd", "0ac8")},
+      {"Com2, X only", 1, true, false, false, QString(), QString(),
        uploadOfFigure("2020202020202020", "8080", "fdfd", "f5c8")},
   };
   for (const auto& k : cases) {
@@ -207,9 +210,84 @@ TEST_F(TxComFormTest, UploadSendsThe533BytesWithItsLineSettingsAndWritesTheLog) 
 
     const QStringList log = c.logLines();
     ASSERT_EQ(log.size(), 5) << k.label;
-    EXPECT_TRUE(log[0].contains(QStringLiteral("    Имя картинки: ") + k.name + QStringLiteral("      ")));
+    EXPECT_TRUE(log[0].contains(QStringLiteral("    Имя картинки: ") + k.sent + QStringLiteral("      ")))
+        << log[0].toStdString();
     EXPECT_EQ(log[4], QStringLiteral("  CRC =     всего отправлено 533 байт ")) << k.label;
   }
+}
+
+// Types as a keyboard does, each character a key event carrying its text
+// (QTest::keyClicks carries Latin-1 only).
+void typeInto(QWidget* field, const QString& text) {
+  for (const QChar ch : text) QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(ch), {});
+}
+
+// Beside the field, the name as the device will store it, updated while
+// typing: a name from the file cut to eight, a typed one whole.
+TEST_F(TxComFormTest, TheNameAsSentIsShownBesideTheField) {
+  auto* shown = fakes::control<QLabel>(form, "LabelNameSent");
+  // The design's controls keep their places and texts.
+  EXPECT_EQ(fakes::control<QLabel>(form, "Label1")->text(), QStringLiteral("Только латинские символы"));
+  EXPECT_EQ(c.name->geometry(), QRect(8, 35, 161, 24));
+  EXPECT_EQ(form.size(), QSize(548, 71));
+  const QRect place = shown->geometry();
+  for (const QWidget* other : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (other == shown || other->objectName() == QStringLiteral("Animate") || other->isHidden()) continue;
+    EXPECT_FALSE(place.intersects(other->geometry())) << other->objectName().toStdString();
+  }
+
+  const QColor plain = form.palette().color(QPalette::WindowText);
+  const struct {
+    const char* picName;
+    const char* typed;
+    const char* shown;
+    bool refused;
+  } cases[] = {
+      {"star01", "", "star01", false},     {"ЛучЦентр", "", "LuchCent", false}, {"", "Шар", "Shar", false},
+      {"", "ЛучЦентр", "LuchCentr", true}, {"", "Étoile", "Étoile", true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.shown);
+    model.PicName = QString::fromUtf8(k.picName);
+    form.FormActivate();
+    typeInto(c.name, QString::fromUtf8(k.typed));
+    EXPECT_EQ(shown->text(), QStringLiteral("в устройстве: ") + QString::fromUtf8(k.shown));
+    EXPECT_EQ(shown->palette().color(QPalette::WindowText) != plain, k.refused);
+  }
+}
+
+// What the device cannot store is refused before anything is sent, and the
+// typed name stays to be mended.
+TEST_F(TxComFormTest, ANameTheDeviceCannotStoreIsRefused) {
+  const struct {
+    const char* typed;
+    const char* says;
+  } cases[] = {
+      {"ЛучЦентр", "Имя картинки передаётся как «LuchCentr»: это длиннее 8 знаков"},
+      {"Étoile", "В имени картинки есть знаки, которых устройство не примет: «É»."},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.typed);
+    prompts.messages.clear();
+    model.PicName = QString();
+    form.FormActivate();
+    typeInto(c.name, QString::fromUtf8(k.typed));
+    QTest::mouseClick(c.start, Qt::LeftButton);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_TRUE(prompts.messages[0].text.startsWith(QString::fromUtf8(k.says)))
+        << prompts.messages[0].text.toStdString();
+    EXPECT_TRUE(prompts.allWarnings());
+    EXPECT_EQ(c.name->text(), QString::fromUtf8(k.typed));
+    EXPECT_EQ(c.log->toPlainText(), QStringLiteral(" Waiting... "));
+    EXPECT_TRUE(pty.read(1, 50).isEmpty());
+  }
+  // Shortened, it goes out.
+  c.name->selectAll();
+  typeInto(c.name, QStringLiteral("Луч"));
+  ASSERT_EQ(c.name->text(), QStringLiteral("Луч"));
+  QTest::mouseClick(c.start, Qt::LeftButton);
+  EXPECT_EQ(pty.read(link::kUploadSize).mid(9, 8), QByteArray("Luch    "));
+  EXPECT_EQ(prompts.messages.size(), 1u);
 }
 
 TEST_F(TxComFormTest, PortThatCannotOpenWarnsAndChangesNothingElse) {

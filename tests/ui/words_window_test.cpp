@@ -5,10 +5,12 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDeadlineTimer>
+#include <QLabel>
 #include <QLineF>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -16,20 +18,24 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
 #include "shapes/combine.h"
 #include "shapes/figure_files.h"
 #include "shapes/text.h"
+#include "support/controls.h"
 #include "support/history.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_files.h"
 #include "ui/base_form.h"
+#include "ui/surfaces.h"
 #include "ui/text_form.h"
 #include "ui/transfer_input_block.h"
 
 using namespace laserpic;
+using fakes::control;
 
 namespace {
 
@@ -272,6 +278,28 @@ TEST_F(WordsWindowTest, TextAddedToTheFigureIsUndoneAtOnce) {
   QTest::mouseClick(button("SpeedButtonUndo"), Qt::LeftButton);
   EXPECT_EQ(model.PicX, beforeX);
   EXPECT_EQ(model.PicY, beforeY);
+}
+
+// The text window's point is the one the editor's readout names: text put at
+// X 60, Y 150 reads "X = 60", "Y = 150" with the mouse on the middle of it.
+TEST_F(WordsWindowTest, TextStandsWhereTheReadoutSaysItsPointIs) {
+  EXPECT_TRUE(whenModal(
+      [](QWidget* w) {
+        w->findChild<QSpinBox*>(QStringLiteral("SpinBoxHeight"))->setValue(30);
+        w->findChild<QRadioButton*>(QStringLiteral("RadioButtonPoint"))->setChecked(true);
+        w->findChild<QSpinBox*>(QStringLiteral("SpinBoxX"))->setValue(60);
+        w->findChild<QSpinBox*>(QStringLiteral("SpinBoxY"))->setValue(150);
+        typeAndAccept(w, QStringLiteral("HI"));
+      },
+      [&] { QTest::mouseClick(button("SpeedButtonText"), Qt::LeftButton); }));
+  const auto [left, right] = std::minmax_element(model.PicX.begin(), model.PicX.end());
+  const auto [top, bottom] = std::minmax_element(model.PicY.begin(), model.PicY.end());
+  const QPoint middle((*left + *right + 1) / 2, (*top + *bottom + 1) / 2);
+  // The drawing area shows unit x at pixel 2x.
+  auto* area = control<ui::PaintBox>(form, "PaintBoxDraw");
+  QTest::mouseMove(form.windowHandle(), area->mapTo(&form, middle * 2));
+  QTRY_COMPARE(control<QLabel>(form, "LabelPosX")->text(), QStringLiteral("X = 60"));
+  EXPECT_EQ(control<QLabel>(form, "LabelPosY")->text(), QStringLiteral("Y = 150"));
 }
 
 TEST_F(WordsWindowTest, AddingAFileKeepsThePictureAndItsName) {
