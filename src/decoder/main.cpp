@@ -215,7 +215,8 @@ laserpic::platform::SandboxRules confinement(bool fonts, const char* input) {
        {QLibraryInfo::PluginsPath, QLibraryInfo::LibrariesPath, QLibraryInfo::DataPath})
     add(QLibraryInfo::path(which));
   for (const char* variable : {"QT_PLUGIN_PATH", "LD_LIBRARY_PATH"})
-    for (const QString& folder : qEnvironmentVariable(variable).split(QDir::listSeparator(), Qt::SkipEmptyParts))
+    for (const QString& folder :
+         qEnvironmentVariable(variable).split(QDir::listSeparator(), Qt::SkipEmptyParts))
       add(folder);
   if (fonts) addFontPaths(paths);
   if (input) paths.emplace_back(input);

@@ -107,7 +107,9 @@ std::string restrictWithLandlock(const SandboxRules& rules) {
   if (abi >= 5) attributes.handledFs |= kIoctlDev;
   if (abi >= 4) attributes.handledNet = kBindTcp | kConnectTcp;
   if (abi >= 6) attributes.scoped = kScopeAbstractUnix | kScopeSignal;
-  const std::size_t size = abi >= 6 ? sizeof attributes : abi >= 4 ? 2 * sizeof(std::uint64_t) : sizeof(std::uint64_t);
+  const std::size_t size = abi >= 6   ? sizeof attributes
+                           : abi >= 4 ? 2 * sizeof(std::uint64_t)
+                                      : sizeof(std::uint64_t);
   const int ruleset = int(syscall(SYS_landlock_create_ruleset, &attributes, size, 0));
   if (ruleset < 0) return failed("Landlock refused the rules");
   std::string why;
@@ -188,7 +190,8 @@ bool addRules(scmp_filter_ctx filter) {
 #endif
   // Signals to itself only: raise() and abort() go to its own threads.
   const scmp_datum_t self = scmp_datum_t(getpid());
-  for (const int call : {SCMP_SYS(kill), SCMP_SYS(tgkill), SCMP_SYS(rt_sigqueueinfo), SCMP_SYS(rt_tgsigqueueinfo)})
+  for (const int call :
+       {SCMP_SYS(kill), SCMP_SYS(tgkill), SCMP_SYS(rt_sigqueueinfo), SCMP_SYS(rt_tgsigqueueinfo)})
     sound = sound && seccomp_rule_add(filter, refuse, call, 1, SCMP_A0(SCMP_CMP_NE, self)) == 0;
   return sound;
 }
@@ -261,7 +264,8 @@ SandboxResult enterSandbox(const SandboxRules& rules) {
   }
   result.ok = true;
   if (!result.landlock)
-    result.note = landlock + "; only the seccomp filters hold: files outside the system's folders stay readable";
+    result.note =
+        landlock + "; only the seccomp filters hold: files outside the system's folders stay readable";
   return result;
 }
 #endif

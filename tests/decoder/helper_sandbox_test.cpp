@@ -98,11 +98,15 @@ QMap<QByteArray, int> attemptsIn(const QByteArray& output, const QByteArray& pre
 }
 
 TEST(HelperSandbox, EveryChangeToTheFileSystemFails) {
-  const char* refused[] = {"open-write", "open-read-write", "open-truncate",          "create",
-                           "creat",      "unnamed-file",    "truncate",               "truncate-standard-input",
-                           "rename",     "unlink",          "mkdir",                  "rmdir",
-                           "link",       "symlink",         "mkfifo",                 "chmod",
-                           "utimes",     "size-shared-memory"};
+  const char* refused[] = {"open-write",    "open-read-write",
+                           "open-truncate", "create",
+                           "creat",         "unnamed-file",
+                           "truncate",      "truncate-standard-input",
+                           "rename",        "unlink",
+                           "mkdir",         "rmdir",
+                           "link",          "symlink",
+                           "mkfifo",        "chmod",
+                           "utimes",        "size-shared-memory"};
   // With Landlock where the kernel has it, and with the filter alone.
   for (const char* noLandlock : {"", "1"}) {
     SCOPED_TRACE(noLandlock);
@@ -185,7 +189,8 @@ class Listeners {
     sockaddr_un path{};
     path.sun_family = AF_UNIX;
     const QByteArray name = QFile::encodeName(socketPath);
-    std::memcpy(path.sun_path, name.constData(), std::min(std::size_t(name.size()), sizeof path.sun_path - 1));
+    std::memcpy(path.sun_path, name.constData(),
+                std::min(std::size_t(name.size()), sizeof path.sun_path - 1));
     mFds[2] = listening(AF_UNIX, reinterpret_cast<sockaddr*>(&path), sizeof path);
     // Anyone may connect, as to a desktop's sockets.
     chmod(name.constData(), 0777);
@@ -236,9 +241,10 @@ TEST_P(HelperEscapes, EveryWayOutFails) {
   const QString existing = fakes::writeTestFile(dir, QStringLiteral("existing"), "kept");
   const QString secret = fakes::writeTestFile(dir, QStringLiteral("private"), "secret");
   ASSERT_TRUE(QFile::setPermissions(secret, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")) && QDir(dir.path()).mkdir(QStringLiteral("bin")));
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")) &&
+              QDir(dir.path()).mkdir(QStringLiteral("bin")));
   // A copy of the probe in a folder of its own, which the helper may read
-  // and nobody may run.
+  // and the user nobody may run.
   const QString probeCopy = dir.filePath(QStringLiteral("bin/sandbox_probe"));
   ASSERT_TRUE(QFile::copy(kProbe, probeCopy));
   const Listeners listeners(dir.filePath(QStringLiteral("socket")));
@@ -247,9 +253,9 @@ TEST_P(HelperEscapes, EveryWayOutFails) {
                            listeners.abstractName()};
   if (setting.nobody) {
     arguments << QStringLiteral("nobody");
-    for (const QString& name : {QString(), QStringLiteral("existing"), QStringLiteral("private"),
-                                QStringLiteral("folder"), QStringLiteral("bin"), QStringLiteral("bin/sandbox_probe"),
-                                QStringLiteral("socket")})
+    for (const QString& name :
+         {QString(), QStringLiteral("existing"), QStringLiteral("private"), QStringLiteral("folder"),
+          QStringLiteral("bin"), QStringLiteral("bin/sandbox_probe"), QStringLiteral("socket")})
       ASSERT_EQ(chown(QFile::encodeName(dir.filePath(name)).constData(), 65534, 65534), 0);
   }
   QProcess probe;

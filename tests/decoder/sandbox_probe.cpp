@@ -333,10 +333,16 @@ std::vector<Attempt> escapes(const Targets& t) {
       {"sigqueue-parent", [parent] { return outcome(sigqueue(parent, 0, sigval{})); }},
       {"bpf", makeMap},
       {"perf-event-open", countEvents},
-      {"keyctl", [] { return outcome(syscall(SYS_keyctl, KEYCTL_GET_KEYRING_ID, KEY_SPEC_PROCESS_KEYRING, 1)); }},
-      {"add-key", [] { return outcome(syscall(SYS_add_key, "user", "laserpic-probe", "x", 1, KEY_SPEC_PROCESS_KEYRING)); }},
-      {"userfaultfd", [] { return openedOutcome(int(syscall(SYS_userfaultfd, O_CLOEXEC | 1 /* user mode only */))); }},
-      {"fspick", [] { return openedOutcome(int(syscall(SYS_fspick, AT_FDCWD, "/", 1 /* close on exec */))); }},
+      {"keyctl",
+       [] { return outcome(syscall(SYS_keyctl, KEYCTL_GET_KEYRING_ID, KEY_SPEC_PROCESS_KEYRING, 1)); }},
+      {"add-key",
+       [] {
+         return outcome(syscall(SYS_add_key, "user", "laserpic-probe", "x", 1, KEY_SPEC_PROCESS_KEYRING));
+       }},
+      {"userfaultfd",
+       [] { return openedOutcome(int(syscall(SYS_userfaultfd, O_CLOEXEC | 1 /* user mode only */))); }},
+      {"fspick",
+       [] { return openedOutcome(int(syscall(SYS_fspick, AT_FDCWD, "/", 1 /* close on exec */))); }},
       {"mount", [&] { return outcome(mount("none", (t.folder + "/folder").c_str(), "tmpfs", 0, nullptr)); }},
       {"session-variables", sessionVariable},
       {"caller-session", callerSession},
@@ -408,7 +414,8 @@ int programSide(int argc, char** argv) {
   char secret[32];
   std::snprintf(secret, sizeof secret, "%llx", static_cast<unsigned long long>(std::uintptr_t(gSecret)));
   helper.setArguments({QStringLiteral("helper"), QString::fromStdString(folder), QString::fromLatin1(argv[3]),
-                       QString::fromLatin1(argv[4]), QString::fromLatin1(secret), QString::number(inherited)});
+                       QString::fromLatin1(argv[4]), QString::fromLatin1(secret),
+                       QString::number(inherited)});
   laserpic::platform::limitChild(helper, {0, 0, 60000});
   helper.start();
   if (!helper.waitForFinished(60000)) return 8;

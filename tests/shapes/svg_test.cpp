@@ -443,11 +443,12 @@ TEST(SvgRead, BadAndHostileFilesAreRefused) {
 }
 
 // The clip and mask marks between the rewrite and the recorder cannot be
-// forged: however a document sets a miter limit (the values marks once had
-// included), a rectangle and a circle beside it stay as they are, and real
-// clip paths still cut.
+// forged: however a document sets a miter limit (10^7 plus a code among
+// them), a rectangle and a circle beside it stay as they are, and real clip
+// paths still cut.
 TEST(SvgRead, ADocumentsOwnMiterLimitsAreDrawnAsLimits) {
-  const QByteArray shapes = "<rect x='100' y='100' width='200' height='200'/><circle cx='600' cy='600' r='100'/>";
+  const QByteArray shapes =
+      "<rect x='100' y='100' width='200' height='200'/><circle cx='600' cy='600' r='100'/>";
   const struct {
     const char* name;
     QByteArray svg;
