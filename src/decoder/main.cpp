@@ -18,18 +18,28 @@
 // installed outline font FAMILY, for laserpic-cli, which has no GUI library
 // of its own. The answer goes to standard
 // output (see decoder_reply.h). The programs run this once per task under
-// resource limits and a deadline, and it gives up the right to change any
-// file before it reads its input: the image, metafile and SVG libraries and
-// the tracer are not safe on hostile files, and whatever happens here cannot
-// take a program down or hold its window.
+// resource limits and a deadline, in a session of its own with a bare
+// environment, and before it reads its input it gives up the right to change
+// any file, to read files beyond the system's, its fonts and its input, to
+// reach the network or other processes (platform/helper_sandbox.h): the
+// image, metafile and SVG libraries and the tracer are not safe on hostile
+// files, and whatever happens here cannot take a program down or hold its
+// window.
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QLibraryInfo>
+
+#include <fontconfig/fontconfig.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "decoder/decoder_reply.h"
 #include "decoder/picture_decode.h"
@@ -174,11 +184,50 @@ int traceFile(char** argv, laserpic::decoder::PictureFormat format) {
   }
 }
 
-// Takes the right to change any file before anything untrusted is read. A
-// missing layer is noted on standard error, which the caller reads only for
-// a failure line; without the filter the helper does not go on.
-bool closeFileSystem() {
-  const laserpic::platform::SandboxResult sandbox = laserpic::platform::enterSandbox();
+// The folders fontconfig reads fonts, caches and its configuration from,
+// wherever FONTCONFIG_FILE and the user's folders put them. Asking loads
+// the configuration and the font list, before the sandbox as it should.
+void addFontPaths(std::vector<std::string>& paths) {
+  FcConfig* config = FcConfigGetCurrent();
+  if (!config) return;
+  for (FcStrList* list : {FcConfigGetFontDirs(config), FcConfigGetCacheDirs(config),
+                          FcConfigGetConfigFiles(config), FcConfigGetConfigDirs(config)}) {
+    if (!list) continue;
+    while (FcChar8* path = FcStrListNext(list)) paths.emplace_back(reinterpret_cast<const char*>(path));
+    FcStrListDone(list);
+  }
+}
+
+// What the helper may still read: the system's folders, its own folder and
+// Qt's (plugins load when a picture needs them), the folders the loader
+// and Qt are told to search, the fonts for tasks with text, and the picture
+// file. An SVG document comes on standard input; the pictures it links to
+// are never drawn, so they stay unreadable (their checks only look at them).
+laserpic::platform::SandboxRules confinement(bool fonts, const char* input) {
+  laserpic::platform::SandboxRules rules;
+  std::vector<std::string>& paths = rules.readable;
+  paths = laserpic::platform::systemReadable();
+  const auto add = [&paths](const QString& path) {
+    if (!path.isEmpty()) paths.push_back(QFile::encodeName(path).toStdString());
+  };
+  add(QCoreApplication::applicationDirPath());
+  for (const QLibraryInfo::LibraryPath which :
+       {QLibraryInfo::PluginsPath, QLibraryInfo::LibrariesPath, QLibraryInfo::DataPath})
+    add(QLibraryInfo::path(which));
+  for (const char* variable : {"QT_PLUGIN_PATH", "LD_LIBRARY_PATH"})
+    for (const QString& folder :
+         qEnvironmentVariable(variable).split(QDir::listSeparator(), Qt::SkipEmptyParts))
+      add(folder);
+  if (fonts) addFontPaths(paths);
+  if (input) paths.emplace_back(input);
+  return rules;
+}
+
+// Confines the helper before anything untrusted is read. A missing layer is
+// noted on standard error, which the caller reads only for a failure line;
+// without the filters the helper does not go on.
+bool confine(const laserpic::platform::SandboxRules& rules) {
+  const laserpic::platform::SandboxResult sandbox = laserpic::platform::enterSandbox(rules);
   if (!sandbox.note.empty()) std::fprintf(stderr, "laserpic-decoder: %s\n", sandbox.note.c_str());
   return sandbox.ok;
 }
@@ -246,13 +295,15 @@ int run(int argc, char** argv) {
   char* qtArgv[] = {argv[0], platform, offscreen, nullptr};
   qInstallMessageHandler(quiet);
   std::unique_ptr<QCoreApplication> app;
-  if (svgTask || textTask || ((pictureTask || traceFileTask) && decoder::isMetafile(format)))
+  const bool fonts = svgTask || textTask || ((pictureTask || traceFileTask) && decoder::isMetafile(format));
+  if (fonts)
     app = std::make_unique<QGuiApplication>(qtArgc, qtArgv);
   else
     app = std::make_unique<QCoreApplication>(qtArgc, qtArgv);
   QImageReader::setAllocationLimit(decoder::kImageAllocationLimitMb);
-  if (!closeFileSystem())
-    return refuseWith(QStringLiteral("не удалось запретить программе разбора запись файлов"));
+  const char* input = pictureTask ? argv[3] : traceFileTask ? argv[6] : nullptr;
+  if (!confine(confinement(fonts, input)))
+    return refuseWith(QStringLiteral("не удалось ограничить программу разбора: запись файлов, сеть и другие процессы остались бы ей доступны"));
   try {
     if (svgTask) leave(readSvg());
     if (traceTask) leave(trace(argv));

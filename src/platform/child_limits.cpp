@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "child_limits.h"
 
-#ifndef Q_OS_WIN
-#include <csignal>
+#include "platform/helper_sandbox.h"
 
+#ifndef Q_OS_WIN
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <unistd.h>
+
+#include <csignal>
 #ifdef __linux__
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #endif
 #endif
 
@@ -22,8 +26,35 @@
 
 namespace laserpic::platform {
 
+namespace {
+
+// Kept by name, and by these beginnings.
+constexpr const char* kKeptVariables[] = {
+    "HOME",          "LANG",           "LANGUAGE",        "TZ",              "FONTCONFIG_FILE",
+    "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME",
+    "XDG_DATA_DIRS", "XDG_CACHE_HOME", "QT_PLUGIN_PATH",  "QT_QPA_FONTDIR",  "LD_LIBRARY_PATH",
+    "ASAN_OPTIONS",  "UBSAN_OPTIONS",  "LSAN_OPTIONS",    kNoLandlockEnvironment,
+};
+constexpr const char* kKeptBeginnings[] = {"LC_"};
+
+}  // namespace
+
+QProcessEnvironment confinedEnvironment(const QProcessEnvironment& from) {
+  QProcessEnvironment kept;
+  for (const QString& name : from.keys()) {
+    bool keep = false;
+    for (const char* k : kKeptVariables) keep = keep || name == QLatin1String(k);
+    for (const char* b : kKeptBeginnings) keep = keep || name.startsWith(QLatin1String(b));
+    if (keep) kept.insert(name, from.value(name));
+  }
+  kept.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  return kept;
+}
+
 #ifdef Q_OS_WIN
-void limitChild(QProcess&, const ChildLimits&) {}
+void limitChild(QProcess& process, const ChildLimits&) {
+  process.setProcessEnvironment(confinedEnvironment(QProcessEnvironment::systemEnvironment()));
+}
 
 ChildEnd childEnd(int) { return ChildEnd::Crashed; }
 
@@ -33,6 +64,23 @@ QString crashName(int crashExitCode) {
 #else
 namespace {
 
+#ifndef CLOSE_RANGE_CLOEXEC
+#define CLOSE_RANGE_CLOEXEC (1U << 2)
+#endif
+
+// Every descriptor above the standard streams closes at exec. Marked rather
+// than closed: QProcess reports a failed exec through a pipe of its own.
+void closeAtExec() {
+#if defined(__linux__) && defined(SYS_close_range)
+  if (syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+#endif
+  // Kernels before 5.11: one by one, up to the highest a process may hold.
+  struct rlimit open {};
+  rlim_t most = getrlimit(RLIMIT_NOFILE, &open) == 0 ? open.rlim_cur : 1024;
+  if (most == RLIM_INFINITY || most > (rlim_t(1) << 20)) most = rlim_t(1) << 20;
+  for (int fd = 3; rlim_t(fd) < most; ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
 // Runs in the child between fork and exec: plain system calls only.
 void applyLimits(const ChildLimits& limits, pid_t parent) {
 #ifdef __linux__
@@ -41,6 +89,9 @@ void applyLimits(const ChildLimits& limits, pid_t parent) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != parent) _exit(127);
 #endif
+  // No controlling terminal: nothing to push keystrokes into.
+  setsid();
+  closeAtExec();
   if (limits.wallMs > 0) {
     // A timer survives exec; its signal ends the child unless it is ignored
     // or blocked, which the child would inherit too.
@@ -87,6 +138,7 @@ constexpr SignalName kSignals[] = {
 void limitChild(QProcess& process, const ChildLimits& limits) {
   const pid_t parent = getpid();
   process.setChildProcessModifier([limits, parent] { applyLimits(limits, parent); });
+  process.setProcessEnvironment(confinedEnvironment(QProcessEnvironment::systemEnvironment()));
 }
 
 ChildEnd childEnd(int crashExitCode) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace laserpic::platform {
 
@@ -16,20 +17,41 @@ struct SandboxResult {
   std::string note;       // for standard error: what is missing, or why it failed
 };
 
-// Takes from this process, for the rest of its life, the right to change the
-// file system: opening files for writing, creating, truncating, renaming,
-// removing and linking files and folders, changing their modes, owners and
-// times. Reading stays allowed, so libraries and plugins still load. A
-// forbidden call fails with EPERM (EACCES from Landlock) rather than killing
-// the process, so that libraries which refresh caches (fontconfig) carry on
-// without them.
+// What stays readable under Landlock: folders (with everything beneath
+// them) and single files. Paths that do not exist are skipped.
+struct SandboxRules {
+  std::vector<std::string> readable;
+};
+
+// The system's folders of programs, libraries, shared data, locales and
+// fonts, and the few files a process reads from /etc and /dev; with the
+// process's own /proc entry.
+std::vector<std::string> systemReadable();
+
+// Takes from this process, for the rest of its life:
+// - every change to the file system: opening for writing, creating,
+//   truncating (ftruncate of any descriptor too), renaming, removing and
+//   linking, changes of mode, owner, times and attributes, locks, mounts;
+// - reading anything but `rules.readable` (with Landlock only);
+// - the network and every socket, TCP under Landlock's rules too;
+// - running programs (execve) and starting processes other than threads;
+// - any hold on other processes: ptrace, reading or writing their memory,
+//   their descriptors, signals to any process but itself (Landlock also
+//   scopes signals and abstract Unix sockets to the sandbox);
+// - ioctl beyond a short list that asks about descriptors (terminal
+//   injection, file flags);
+// - namespaces, BPF, performance counters, the key rings, userfaultfd,
+//   personality and the administrator's calls.
+// A forbidden call fails with an error (EPERM, EACCES from Landlock, ENOSYS
+// for calls whose arguments a filter cannot see) rather than killing the
+// process, so that libraries which refresh caches (fontconfig) carry on.
 //
-// Two layers: Landlock where the kernel has it (read-only file system), and
-// always a seccomp filter on the system calls. A kernel without Landlock
-// leaves the filter alone, with a note; a filter that cannot be set is a
-// failure. Call it once, after the process's own set-up and before it reads
-// anything untrusted. The filter holds for every thread; Landlock for the
-// calling thread and the threads it starts afterwards.
-SandboxResult enterSandbox();
+// Two layers: Landlock where the kernel has it, and always seccomp filters
+// on the system calls. A kernel without Landlock leaves the filters alone,
+// with a note; a filter that cannot be set is a failure. Call it once, after
+// the process's own set-up and before it reads anything untrusted. The
+// filters hold for every thread; Landlock for the calling thread and the
+// threads it starts afterwards.
+SandboxResult enterSandbox(const SandboxRules& rules);
 
 }  // namespace laserpic::platform

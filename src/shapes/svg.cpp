@@ -185,8 +185,9 @@ constexpr double kOnEdge = 0.05;
 // would show in the figure. Half a percent of the page is about a field unit.
 constexpr double kPageSlack = 0.005 * kRenderSide;
 
-std::optional<Mark> markOf(const QPen& pen) {
-  const double code = pen.miterLimit() - kMarkBase;
+std::optional<Mark> markOf(const QPen& pen, double base) {
+  if (base <= 0) return std::nullopt;
+  const double code = pen.miterLimit() - base;
   if (!(code > -0.5 && code < 3.5)) return std::nullopt;
   return Mark(std::lround(code));
 }
@@ -197,6 +198,9 @@ std::optional<Mark> markOf(const QPen& pen) {
 class Recorder final : public QPaintEngine {
  public:
   Recorder() : QPaintEngine(QPaintEngine::AllFeatures) {}
+
+  // The document's marks; none until it is set.
+  double markBase = 0;
 
   Drawing drawing;
   bool overflow = false;
@@ -211,7 +215,7 @@ class Recorder final : public QPaintEngine {
     if (dirty & DirtyTransform) mTransform = state.transform();
     if (dirty & DirtyPen) {
       mStroked = state.pen().style() != Qt::NoPen && visible(state.pen().brush());
-      mMark = markOf(state.pen());
+      mMark = markOf(state.pen(), markBase);
     }
     if (dirty & DirtyBrush) mFilled = visible(state.brush());
     if (dirty & DirtyOpacity) mOpaque = state.opacity() > 0;
@@ -525,6 +529,7 @@ DrawingResult readDrawing(const QByteArray& bytes) {
     }
   }
   RecordingDevice device;
+  device.recorder().markBase = visible.markBase;
   {
     QPainter painter(&device);
     painter.scale(stretchX, stretchY);

@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QColor>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTransform>
@@ -336,7 +337,15 @@ class Rewriter {
   int mDepth = 0;
   std::vector<int> mExpanding;  // <use> elements being copied, for cycles
   QString mError;
+  double mMarkBase = 0;
 };
+
+// A base of at least 2^40 with its lowest two bits clear, so that base plus
+// a mark is exact in the text the renderer parses and in a double.
+double randomMarkBase() {
+  const quint64 key = QRandomGenerator::global()->bounded(quint32(1) << 30);
+  return double((quint64(1) << 40) + key * 4);
+}
 
 bool Rewriter::parse() {
   QXmlStreamReader reader(mBytes);
@@ -470,7 +479,7 @@ void Rewriter::writeMark(Mark mark) {
                       QStringLiteral("fill:none;stroke:#000;stroke-width:1;stroke-opacity:1;opacity:1;"
                                      "stroke-dasharray:none;display:inline;visibility:visible;"
                                      "stroke-miterlimit:%1")
-                          .arg(QString::number(kMarkBase + int(mark), 'f', 0)));
+                          .arg(QString::number(mMarkBase + int(mark), 'f', 0)));
   end();
 }
 
@@ -487,7 +496,7 @@ void Rewriter::writeAreaShape(const Node& n, const QString& name, const QString&
                                      "stroke-opacity:1;opacity:1;stroke-dasharray:none;display:inline;"
                                      "visibility:visible;stroke-miterlimit:%2")
                           .arg(rule == u"evenodd" ? QStringLiteral("evenodd") : QStringLiteral("nonzero"),
-                               QString::number(kMarkBase + int(Mark::Outline), 'f', 0)));
+                               QString::number(mMarkBase + int(Mark::Outline), 'f', 0)));
   end();
 }
 
@@ -708,6 +717,8 @@ VisibleDocument Rewriter::run() {
     result.document = mBytes;
     return result;
   }
+  mMarkBase = randomMarkBase();
+  result.markBase = mMarkBase;
   const Node& root = mNodes[0];
   // The page: what the root's view box and size show.
   const std::optional<QRectF> box = viewBoxOf(root);
@@ -750,7 +761,10 @@ VisibleDocument Rewriter::run() {
   start(QStringLiteral("svg"));
   mXml.writeAttribute(QStringLiteral("xmlns"), kSvgNs);
   mXml.writeAttribute(QStringLiteral("xmlns:xlink"), kXlinkNs);
-  copyAttributes(root, true, {"xmlns"});
+  // A view box without area shows nothing, as in a browser; the renderer
+  // would refuse the whole document for it.
+  const bool shows = !box || (box->width() > 0 && box->height() > 0);
+  copyAttributes(root, true, shows ? QStringList{"xmlns"} : QStringList{"xmlns", "viewBox"});
   // Gradients and style sheets apply wherever they stand; they go first, so
   // that every shape finds them, and nothing else from their containers.
   start(QStringLiteral("defs"));
@@ -779,7 +793,8 @@ VisibleDocument Rewriter::run() {
     mXml.writeCharacters(mPaint->sheet(text));
     end();
   }
-  for (int c : root.children) emitNode(c, viewport);
+  if (shows)
+    for (int c : root.children) emitNode(c, viewport);
   end();
   mXml.writeEndDocument();
   if (failed()) {

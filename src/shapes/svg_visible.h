@@ -17,9 +17,10 @@
 
 namespace laserpic::shapes::svg {
 
-// The marks are outlines drawn with a stroke miter limit of kMarkBase plus
-// one of these; no drawing uses a miter limit that large.
-inline constexpr double kMarkBase = 1.0e7;
+// The marks are outlines drawn with a stroke miter limit of the document's
+// VisibleDocument::markBase plus one of these. The base is drawn at random
+// for each rewrite and kept beside the document, never in it: a document
+// cannot know it, so no miter limit of its own is taken for a mark.
 enum class Mark {
   Begin = 0,     // an area starts; what follows until End is cut by it
   BeginBox = 1,  // the same, with its outlines in units of the bounds of what it cuts
@@ -35,6 +36,9 @@ struct VisibleDocument {
   // whose proportions may differ from the view box's.
   std::optional<QRectF> page;
   QSizeF pageSize;
+  // The miter limit of Mark::Begin in this document; 0 when it holds no
+  // marks (a document that was not rewritten).
+  double markBase = 0;
 };
 
 // Needs a well-formed document that passed the safety pre-scan. A document

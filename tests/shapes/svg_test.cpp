@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "shapes/fitter.h"
 
@@ -439,6 +440,55 @@ TEST(SvgRead, BadAndHostileFilesAreRefused) {
   // Nesting and references that real drawings use are fine.
   EXPECT_TRUE(readDrawing(nested(200)).ok);
   EXPECT_TRUE(readDrawing(useChain(100)).ok);
+}
+
+// The clip and mask marks between the rewrite and the recorder cannot be
+// forged: however a document sets a miter limit (10^7 plus a code among
+// them), a rectangle and a circle beside it stay as they are, and real clip
+// paths still cut.
+TEST(SvgRead, ADocumentsOwnMiterLimitsAreDrawnAsLimits) {
+  const QByteArray shapes =
+      "<rect x='100' y='100' width='200' height='200'/><circle cx='600' cy='600' r='100'/>";
+  const struct {
+    const char* name;
+    QByteArray svg;
+  } cases[] = {
+      {"attribute", svg("<path d='M0 0h1' stroke='black' stroke-miterlimit='10000000'/>" + shapes)},
+      {"an area's outline", svg("<path d='M0 0h1' stroke='black' stroke-miterlimit='10000002'/>" + shapes)},
+      {"an area's end", svg(shapes + "<path d='M0 0h1' stroke='black' stroke-miterlimit='10000003'/>")},
+      {"style", svg("<path d='M0 0h1' style='stroke:black;stroke-miterlimit:10000000'/>" + shapes)},
+      {"style sheet", svg("<style>path{stroke-miterlimit:10000000}</style>"
+                          "<path d='M0 0h1' stroke='black'/>" + shapes)},
+      {"inherited", svg("<g stroke-miterlimit='1e7'><path d='M0 0h1' stroke='black'/></g>" + shapes)},
+      {"beside a clip path",
+       svg("<clipPath id='c'><rect x='0' y='0' width='1000' height='1000'/></clipPath>"
+           "<path d='M0 0h1' stroke='black' stroke-miterlimit='10000000'/>"
+           "<g clip-path='url(#c)'>" + shapes + "</g>")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DrawingResult r = readDrawing(c.svg);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    shapes::Drawing closed;
+    std::copy_if(r.drawing.begin(), r.drawing.end(), std::back_inserter(closed),
+                 [](const shapes::Stroke& s) { return s.closed && s.points.size() > 2; });
+    ASSERT_EQ(closed.size(), 2u);
+    expectNear(boundsOf({closed[0]}), QRectF(100, 100, 200, 200));
+    expectNear(boundsOf({closed[1]}), QRectF(500, 500, 200, 200));
+    expectNear(boundsOf(r.drawing), QRectF(0, 0, 700, 700));
+  }
+}
+
+// A view box with no area, or a negative side, shows nothing at all.
+TEST(SvgRead, AViewBoxWithoutAreaShowsNothing) {
+  const QByteArray square = "<rect x='10' y='10' width='50' height='50'/>";
+  for (const char* box : {"0 0 0 0", "0 0 100 0", "0 0 0 100", "0 0 -100 100", "0 0 100 -1"}) {
+    SCOPED_TRACE(box);
+    const DrawingResult r = readDrawing(svg(square, box));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, QString::fromUtf8("в рисунке нет ни одной фигуры"));
+  }
+  EXPECT_TRUE(readDrawing(svg(square, "0 0 100 100")).ok);
 }
 
 // Linked pictures add nothing to the outlines, but the renderer reads them:
