@@ -109,8 +109,8 @@ class TBaseForm : public QWidget {
   // file chosen in its dialog.
   void OpenAtStart(const QString& Path);
   // At start: offers the picture kept when a signal ended an earlier run
-  // with unsaved changes (base_recovery.cpp).
-  void OfferRecovery();
+  // with unsaved changes (base_recovery.cpp); true when it was taken.
+  bool OfferRecovery();
   // Writes the figure to the save dialog's file; false (after showing why)
   // when that failed.
   bool SAveToFile();
