@@ -18,7 +18,8 @@ const QString kPrefix = QStringLiteral("unsaved-");
 QString recoveryFolder() {
   // The base directory specification ignores a relative path, as an empty one.
   QString state = qEnvironmentVariable("XDG_STATE_HOME");
-  if (state.isEmpty() || !QDir::isAbsolutePath(state)) state = QDir::homePath() + QStringLiteral("/.local/state");
+  if (state.isEmpty() || !QDir::isAbsolutePath(state))
+    state = QDir::homePath() + QStringLiteral("/.local/state");
   return state + QStringLiteral("/laserpic");
 }
 

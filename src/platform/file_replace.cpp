@@ -59,8 +59,8 @@ FileTarget inspectFileTarget(const QString& path) {
   const QFileInfo info(path);
   FileTarget t;
   t.path = info.exists() ? info.canonicalFilePath() : path;
-  t.kind = !info.exists() ? FileTarget::Kind::Missing
-           : info.isDir() ? FileTarget::Kind::Folder
+  t.kind = !info.exists()  ? FileTarget::Kind::Missing
+           : info.isDir()  ? FileTarget::Kind::Folder
            : info.isFile() ? FileTarget::Kind::Regular
                            : FileTarget::Kind::Other;
   t.writable = info.isWritable();

@@ -13,7 +13,7 @@ namespace laserpic::platform {
 struct FileTarget {
   enum class Kind { Missing, Regular, Folder, Other };
   Kind kind = Kind::Missing;
-  QString path;              // links followed; the path itself where it names no link
+  QString path;               // links followed; the path itself where it names no link
   bool severalNames = false;  // a regular file with more than one hard link
   bool writable = false;      // this process may open it for writing
   int error = 0;              // why a Missing path could not be looked at (ENOENT for none)

@@ -19,9 +19,9 @@ void keepWorkOnEndingSignals(model::FigureModel& figure) {
     if (model::hasUnsavedChanges(figure)) {
       QString reason;
       const QString kept = model::writeRecoveryFile(figure, &reason);
-      const QString line = kept.isEmpty()
-                               ? QStringLiteral("laserpic: несохранённую картинку сохранить не удалось: ") + reason
-                               : QStringLiteral("laserpic: несохранённая картинка записана в ") + kept;
+      const QString line =
+          kept.isEmpty() ? QStringLiteral("laserpic: несохранённую картинку сохранить не удалось: ") + reason
+                         : QStringLiteral("laserpic: несохранённая картинка записана в ") + kept;
       std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
       std::fflush(stderr);
     }

@@ -172,7 +172,7 @@ TEST_F(CliDeviceTest, FailuresSayHowManyBytesWentOutAndExitWith1) {
 }
 
 // The signals that end the tool by default and that it can catch.
-constexpr int kEndingSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGPIPE, SIGUSR1,
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGPIPE, SIGUSR1,
                                   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
 
 // Starts laserpic-cli with default signal handling, its output thrown away

@@ -140,10 +140,11 @@ TEST(TextPlacement, LettersUnderAFieldUnitAreRefused) {
     const shapes::TextFigure figure = shapes::textFigure(c.text, shapes::kDefaultTextFont, {c.height, {}});
     EXPECT_EQ(figure.ok, !c.refused);
     if (c.refused) {
-      EXPECT_TRUE(figure.error.contains(QStringLiteral("ниже одной единицы поля"))) << figure.error.toStdString();
+      EXPECT_TRUE(figure.error.contains(QStringLiteral("ниже одной единицы поля")))
+          << figure.error.toStdString();
     }
-    const shapes::TextFigure added = shapes::textAddedToFigure(model::PointArray{}, model::PointArray{}, c.text,
-                                                               shapes::kDefaultTextFont, {c.height, {}});
+    const shapes::TextFigure added = shapes::textAddedToFigure(
+        model::PointArray{}, model::PointArray{}, c.text, shapes::kDefaultTextFont, {c.height, {}});
     EXPECT_EQ(added.ok, !c.refused);
   }
 }

@@ -532,13 +532,14 @@ TEST(SvgRead, DegenerateDrawingsAreRefused) {
   } cases[] = {
       {"scaled past any size", svg("<g transform='scale(1e308)'>" + square + "</g>"), degenerate},
       {"a page past any size",
-       "<svg xmlns='http://www.w3.org/2000/svg' width='1e308' height='1e308'>" + square + "</svg>", degenerate},
+       "<svg xmlns='http://www.w3.org/2000/svg' width='1e308' height='1e308'>" + square + "</svg>",
+       degenerate},
       {"a view box past any size", svg(square, "0 0 1e308 1e308"), degenerate},
       {"shrunk onto one spot", svg("<g transform='scale(1e-300)'>" + square + "</g>"), degenerate},
       {"a line of no length", svg("<polyline points='300,300 300,300' stroke='black'/>"), degenerate},
       {"a huge page with a view box",
-       "<svg xmlns='http://www.w3.org/2000/svg' width='1e308' height='1e308' viewBox='0 0 1000 1000'>" + square +
-           "</svg>",
+       "<svg xmlns='http://www.w3.org/2000/svg' width='1e308' height='1e308' viewBox='0 0 1000 1000'>" +
+           square + "</svg>",
        {}},
   };
   QTemporaryDir dir;

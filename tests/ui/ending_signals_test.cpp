@@ -58,7 +58,8 @@ class Session {
     for (QByteArray& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     // A saved figure goes into the state folder's parent.
-    QByteArray program(LASERPIC_ENDING_SESSION), argument(mode), saved = stateHome.toLocal8Bit() + "/saved.fgr";
+    QByteArray program(LASERPIC_ENDING_SESSION), argument(mode),
+        saved = stateHome.toLocal8Bit() + "/saved.fgr";
     char* argv[] = {program.data(), argument.data(), saved.data(), nullptr};
 
     int out[2], err[2];
@@ -149,8 +150,11 @@ TEST(EndingSignals, UnsavedWorkIsKeptAndOfferedAtTheNextStart) {
   const struct {
     int signal;
     const char* mode;
-  } cases[] = {{SIGTERM, "unsaved"}, {SIGHUP, "unsaved"}, {SIGINT, "unsaved"},
-               {SIGQUIT, "unsaved"}, {SIGTERM, "saved"}};
+  } cases[] = {{SIGTERM, "unsaved"},
+               {SIGHUP, "unsaved"},
+               {SIGINT, "unsaved"},
+               {SIGQUIT, "unsaved"},
+               {SIGTERM, "saved"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(strsignal(c.signal)) + ", " + c.mode);
     QTemporaryDir state;
@@ -182,7 +186,8 @@ TEST(EndingSignals, UnsavedWorkIsKeptAndOfferedAtTheNextStart) {
     ui::TBaseForm form(figure);
     ASSERT_TRUE(form.OfferRecovery());
     ASSERT_EQ(prompts.questions.size(), 1u);
-    EXPECT_TRUE(prompts.questions[0].text.startsWith(QStringLiteral("Восстановить несохранённую картинку от ")));
+    EXPECT_TRUE(
+        prompts.questions[0].text.startsWith(QStringLiteral("Восстановить несохранённую картинку от ")));
     EXPECT_TRUE(isSessionFigure(figure.PicX, figure.PicY));
     EXPECT_TRUE(model::hasUnsavedChanges(figure));
     EXPECT_TRUE(keptFiles(state.path()).isEmpty());
@@ -207,7 +212,8 @@ TEST(EndingSignals, TheOfferCanWaitAndUndoGoesBack) {
   const QString olderPath = model::writeRecoveryFile(older, &reason);
   ASSERT_FALSE(olderPath.isEmpty()) << reason.toStdString();
   // Kept by a run long ago.
-  ASSERT_TRUE(QFile::rename(olderPath, state.filePath(QStringLiteral("laserpic/unsaved-20240101-000000-000-1.fgr"))));
+  ASSERT_TRUE(
+      QFile::rename(olderPath, state.filePath(QStringLiteral("laserpic/unsaved-20240101-000000-000-1.fgr"))));
   const QString latestPath = model::writeRecoveryFile(latest, &reason);
   const model::PointArray start = figure.PicX;
 
