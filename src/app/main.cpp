@@ -10,6 +10,7 @@
 #include "ui/app_setup.h"
 #include "ui/base_form.h"
 #include "ui/program_windows.h"
+#include "ui/recovery.h"
 
 namespace {
 
@@ -41,14 +42,16 @@ int main(int argc, char* argv[]) {
 
   model::FigureModel figure;
   ui::ProgramWindows windows(figure);
+  ui::keepWorkOnEndingSignals(figure);
   app::QuitAfterFirstPaint::installIfAsked(windows.BaseForm);
   windows.BaseForm.show();
   // A picture named on the command line (a file manager's "Open with")
-  // opens once the window is up, so that any message shows over it.
+  // opens once the window is up, so that any message shows over it. The
+  // work an ending signal kept is offered first; taken, it is the picture
+  // to go on with.
   const QStringList args = QCoreApplication::arguments().mid(1);
-  if (!args.isEmpty()) {
-    const QString picture = args.first();
-    QTimer::singleShot(0, &windows.BaseForm, [&windows, picture] { windows.BaseForm.OpenAtStart(picture); });
-  }
+  QTimer::singleShot(0, &windows.BaseForm, [&windows, args] {
+    if (!windows.BaseForm.OfferRecovery() && !args.isEmpty()) windows.BaseForm.OpenAtStart(args.first());
+  });
   return QApplication::exec();
 }

@@ -70,6 +70,9 @@ int send(const QString& portArgument, link::StopBits stopBits, std::span<const Q
   platform::releaseDevicesOnSignals();
   const std::unique_ptr<link::DevicePort> port = link::makeDevicePort();
   const link::SendResult result = link::sendToDevice(*port, request);
+  // The line is closed: a reader of the log that went away must not turn a
+  // transfer the device got into a death by SIGPIPE.
+  platform::keepRunningOnBrokenPipe();
   if (result.failed == link::SendResult::Failed::Nothing ||
       result.failed == link::SendResult::Failed::Transfer)
     progress.update(result.bytesSent);

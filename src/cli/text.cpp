@@ -39,9 +39,10 @@ int runText(const QStringList& args) {
     const QString value = parsed.value(QStringLiteral("--height"));
     bool number = false;
     placement.height = value.toDouble(&number);
-    if (!number || !(placement.height > 0 && placement.height <= 255))
-      return usageError(
-          self, QStringLiteral("--height: нужна высота букв больше 0 и не больше 255, а не «%1»").arg(value));
+    if (!number || !(placement.height >= shapes::kLeastCapHeight && placement.height <= 255))
+      return usageError(self, QStringLiteral("--height: нужна высота букв от %1 до 255, а не «%2»")
+                                  .arg(shapes::kLeastCapHeight)
+                                  .arg(value));
   }
   if (parsed.has(QStringLiteral("--at"))) {
     const QString value = parsed.value(QStringLiteral("--at"));
@@ -72,7 +73,8 @@ Command textCommand() {
           "                       кириллицы\n"
           "  --font FAMILY        контурный шрифт, установленный в системе,\n"
           "                       например \"DejaVu Sans\"\n"
-          "  --height H           высота заглавной буквы в единицах поля (0..255);\n"
+          "  --height H           высота заглавной буквы в единицах поля (1..255;\n"
+          "                       ниже буквы слились бы в точку);\n"
           "                       без него текст вписывается в поле\n"
           "  --at X,Y             центр текста в единицах поля, Y вверх (0 внизу,\n"
           "                       255 вверху, как в редакторе), например 127,200 -\n"

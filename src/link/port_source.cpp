@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/loadable_module.h"
+#include "platform/serial_line.h"
 
 namespace laserpic::link {
 namespace {
@@ -38,8 +39,9 @@ SystemPortsFound load(const QString& path) {
   if (!entry) return {{}, notLoaded(path, why)};
   const SerialModule* module = entry();
   if (!module || module->version != kSerialModuleVersion || module->size != sizeof(SerialModule) ||
-      !module->makePort || !module->listPorts)
+      !module->makePort || !module->listPorts || !module->releaseHeldDevices)
     return {{}, notLoaded(path, QStringLiteral("модуль от другой сборки программы"))};
+  platform::releaseAlsoWith(module->releaseHeldDevices);
   return {*module, {}};
 }
 

@@ -9,6 +9,7 @@ extern "C" __attribute__((visibility("default"))) const laserpic::link::SerialMo
 laserpic_serial_module() {
   static const laserpic::link::SerialModule module{
       laserpic::link::kSerialModuleVersion, sizeof(laserpic::link::SerialModule),
-      &laserpic::link::makeSystemPort, &laserpic::link::listSystemPorts};
+      &laserpic::link::makeSystemPort, &laserpic::link::listSystemPorts,
+      &laserpic::platform::releaseHeldDevices};
   return &module;
 }

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture_file.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
 #include "model/file_errors.h"
+#include "platform/file_replace.h"
 
 namespace laserpic::model {
 namespace {
@@ -65,36 +66,39 @@ FileResult openPictureFile(FigureModel& m, const QString& path) {
 }
 
 bool saveWholeFile(const QString& path, const QByteArray& bytes, QString* reason) {
-  // Only a regular file is replaced. The rename would swap a fifo or a
-  // device (behind a link too) for a plain file, and for root a link to
-  // /dev/full would replace the device itself. A link to a regular file
-  // is followed: its target gets the bytes and the link stays.
-  const QFileInfo target(path);
-  if (target.exists() && !target.isFile() && !target.isDir()) {
+  // A link to a regular file is followed: its target gets the bytes and the
+  // link stays.
+  const platform::FileTarget target = platform::inspectFileTarget(path);
+  using Kind = platform::FileTarget::Kind;
+  if (target.kind == Kind::Folder) {
+    *reason = QStringLiteral("это папка, а не файл");
+    return false;
+  }
+  // Only a regular file is replaced: a rename would swap a fifo or a device
+  // (behind a link too) for a plain file, and for root a link to /dev/full
+  // would replace the device itself.
+  if (target.kind == Kind::Other) {
     *reason = QStringLiteral("это не обычный файл");
     return false;
   }
-  QSaveFile file(path);
-  // A writable file in a folder the user may not write to cannot be replaced
-  // through a temporary file beside it; it is then written in place.
-  file.setDirectWriteFallback(true);
-  auto failed = [&] {
-    *reason = file.errorString();
-    file.cancelWriting();
+  const bool exists = target.kind == Kind::Regular;
+  if (exists && !target.writable) {
+    *reason = QStringLiteral("файл защищён от записи");
     return false;
-  };
-  // Unbuffered: every write reaches the system at once and reports its own
-  // failure, instead of a full disk showing up only in the flush inside commit().
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return failed();
-  qint64 written = 0;
-  while (written < bytes.size()) {
-    const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
-    if (n <= 0) return failed();
-    written += n;
   }
-  if (!file.flush() || file.error() != QFileDevice::NoError) return failed();
-  if (!file.commit()) {
-    *reason = file.errorString();
+  platform::removeLeftoverTemporaries(QFileInfo(target.path).absolutePath());
+  int error = 0;
+  // Every name of a file with several must see the new picture: a rename
+  // would leave the others on the old one.
+  bool inPlace = exists && target.severalNames;
+  if (!inPlace) {
+    error = platform::replaceThroughTemporary(target.path, bytes, &inPlace);
+    inPlace = inPlace && exists;
+  }
+  // A writable file in a folder that takes no new file.
+  if (inPlace) error = platform::overwriteInPlace(target.path, bytes);
+  if (error != 0) {
+    *reason = qt_error_string(error);
     return false;
   }
   return true;
@@ -110,6 +114,29 @@ FileResult savePictureFile(FigureModel& m, const QString& path) {
   }
   rememberFigureAsSaved(m);
   return {};
+}
+
+namespace {
+// Bytes looked at; past them a change shows in the time of the last write.
+constexpr qint64 kStampedBytes = 1 << 20;
+}  // namespace
+
+DiskStamp diskStampOf(const QString& path) {
+  DiskStamp stamp;
+  QFile file(path);
+  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return stamp;
+  stamp.exists = true;
+  stamp.size = file.size();
+  stamp.modified = file.fileTime(QFileDevice::FileModificationTime);
+  stamp.digest = QCryptographicHash::hash(file.read(kStampedBytes), QCryptographicHash::Sha256);
+  return stamp;
+}
+
+bool changedOnDisk(const DiskStamp& then, const QString& path) {
+  if (!then.exists) return false;
+  const DiskStamp now = diskStampOf(path);
+  return now.exists && (now.size != then.size || now.digest != then.digest ||
+                        (now.size > kStampedBytes && now.modified != then.modified));
 }
 
 QString pictureNameFromPath(const QString& path) {

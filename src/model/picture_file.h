@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include "model/figure_model.h"
@@ -30,12 +31,18 @@ QByteArray pictureBytesForSave(FigureModel& m);
 // On any failure the model stays exactly as it was.
 FileResult openPictureFile(FigureModel& m, const QString& path);
 
-// Writes a whole file: the target is replaced only once every byte has
-// reached the disk, so a failure leaves the old file (or no file) intact;
-// only a file in a folder that the user may not write to is written in place.
-// Anything that exists and is not a regular file (a fifo, a device, a link
-// to one) is refused. On failure, *reason says why, in Qt's words or, for
-// such a refusal, in Russian; fileErrorInRussian takes both.
+// Writes a whole file so that a crash or a kill at any moment leaves the old
+// bytes or the new ones, never an empty or torn file. The new bytes go to a
+// hidden temporary file beside the target, reach the disk, take the old
+// file's mode, extended attributes (ACLs) and, where the user may set it,
+// owner, and replace the target by a rename. A file with several hard links,
+// or in a folder that takes no new file, is written in place instead: the new
+// bytes over the old, then cut to length, then synced. A link is followed
+// (its target gets the bytes); a folder and anything else that is not a
+// regular file are refused, as is a write-protected file. Temporary files
+// of an earlier save that was killed are removed. On failure, *reason says
+// why, in the system's words or, for a refusal, in Russian;
+// fileErrorInRussian takes both.
 bool saveWholeFile(const QString& path, const QByteArray& bytes, QString* reason);
 
 // Stores the figure into FileImage and writes the picture file; once written,
@@ -46,6 +53,19 @@ FileResult savePictureFile(FigureModel& m, const QString& path);
 // The upload name for a path: the file name without its extension when the
 // file exists, " NoName " otherwise.
 QString pictureNameFromPath(const QString& path);
+
+// What a file held when the editor last opened or saved it, to notice that
+// another program wrote it since.
+struct DiskStamp {
+  bool exists = false;
+  qint64 size = 0;
+  QDateTime modified;
+  QByteArray digest;  // of its first megabyte, far more than a picture's
+};
+DiskStamp diskStampOf(const QString& path);
+// True when the file was there then and is there now with other bytes. A
+// file that is gone loses nothing when it is written again.
+bool changedOnDisk(const DiskStamp& then, const QString& path);
 
 // " [<full path>]", the title part naming the picture file.
 QString fileLabelFor(const QString& path);

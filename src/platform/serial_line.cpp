@@ -68,6 +68,9 @@ bool hasModemLines(SerialHandle) { return true; }
 
 QString lockFilePath(const QString&) { return {}; }
 void releaseDevicesOnSignals() {}
+void releaseHeldDevices(bool) noexcept {}
+void releaseAlsoWith(void (*)(bool) noexcept) {}
+void keepRunningOnBrokenPipe() {}
 
 // A port opened without sharing is exclusive already; nothing to add.
 DeviceClaim::DeviceClaim() = default;
@@ -120,6 +123,9 @@ struct HeldDevice {
   char lockPath[PATH_MAX] = {};
 };
 HeldDevice gHeld[8];
+// The release functions of other copies of this layer.
+using Release = void (*)(bool) noexcept;
+std::atomic<Release> gOtherReleases[4];
 
 int armSlot(int fd, const QString& lockPath) {
   const QByteArray path = QFile::encodeName(lockPath);
@@ -160,17 +166,7 @@ void removeOwnLock(const char* path) {
 
 extern "C" void releaseOnSignal(int signal) {
   const int savedErrno = errno;
-  for (HeldDevice& h : gHeld) {
-    if (h.state.load() != HeldDevice::Armed) continue;
-    const int claim = h.claimFd.load();
-    const int port = h.portFd.load();
-    // Exclusive mode belongs to the terminal, not to a descriptor: it would
-    // outlive this process and keep every later open out.
-    ::ioctl(port >= 0 ? port : claim, TIOCNXCL);
-    removeOwnLock(h.lockPath);
-    if (port >= 0) ::close(port);
-    if (claim >= 0) ::close(claim);
-  }
+  releaseHeldDevices(true);
   errno = savedErrno;
   // The default disposition is back (SA_RESETHAND) and the signal is not
   // blocked (SA_NODEFER): the process ends here, killed by this signal.
@@ -248,10 +244,36 @@ QString lockFilePath(const QString& devicePath) {
   return {};
 }
 
+void releaseHeldDevices(bool closeDescriptors) noexcept {
+  for (HeldDevice& h : gHeld) {
+    if (h.state.load() != HeldDevice::Armed) continue;
+    const int claim = h.claimFd.load();
+    const int port = h.portFd.load();
+    // Exclusive mode belongs to the terminal, not to a descriptor: it would
+    // outlive this process and keep every later open out.
+    ::ioctl(port >= 0 ? port : claim, TIOCNXCL);
+    removeOwnLock(h.lockPath);
+    if (!closeDescriptors) continue;
+    if (port >= 0) ::close(port);
+    if (claim >= 0) ::close(claim);
+  }
+  for (const std::atomic<Release>& other : gOtherReleases)
+    if (const Release release = other.load()) release(closeDescriptors);
+}
+
+void releaseAlsoWith(Release release) {
+  if (release == &releaseHeldDevices) return;
+  for (std::atomic<Release>& other : gOtherReleases) {
+    Release expected = nullptr;
+    if (other.load() == release || other.compare_exchange_strong(expected, release)) return;
+  }
+}
+
 void releaseDevicesOnSignals() {
   static std::once_flag once;
   std::call_once(once, [] {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                             SIGPROF, SIGXCPU, SIGXFSZ}) {
       struct sigaction current {};
       if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
       struct sigaction release {};
@@ -262,6 +284,8 @@ void releaseDevicesOnSignals() {
     }
   });
 }
+
+void keepRunningOnBrokenPipe() { ::signal(SIGPIPE, SIG_IGN); }
 
 DeviceClaim::DeviceClaim() = default;
 

@@ -47,11 +47,28 @@ struct ClaimRefusal {
   int error = 0;      // the system's error number, for Other
 };
 
-// On SIGINT, SIGTERM and SIGHUP, every device this process holds through a
-// DeviceClaim is left as others can open it again (exclusive mode off, its
-// lock file gone, the descriptors closed, which drops the flock), then the
-// process ends by that signal. A signal the process ignores stays ignored.
+// On every signal that ends a process by default and that the process may
+// catch (INT, TERM, HUP, QUIT, PIPE, USR1, USR2, ALRM, VTALRM, PROF, XCPU,
+// XFSZ), every device this process holds through a DeviceClaim is left as
+// others can open it again (exclusive mode off, its lock file gone, the
+// descriptors closed, which drops the flock), then the process ends by that
+// signal. A signal the process ignores or handles itself is left alone.
 void releaseDevicesOnSignals();
+
+// Async-signal-safe: every device held through a DeviceClaim is left as
+// others can open it again: exclusive mode off and this process's lock
+// file gone; with closeDescriptors also its descriptors closed, for a
+// process that is about to end.
+void releaseHeldDevices(bool closeDescriptors) noexcept;
+// Devices claimed by another copy of this layer (the one inside the
+// serial-port module) are freed with that copy's releaseHeldDevices, which
+// this one then calls too.
+void releaseAlsoWith(void (*release)(bool closeDescriptors) noexcept);
+
+// Once the line is closed: a reader of the program's output that went away
+// makes the next write fail with EPIPE instead of ending the process, so a
+// transfer that went through is not reported as killed.
+void keepRunningOnBrokenPipe();
 
 // Holds a serial device against other programs while it lives: it opens the
 // device itself, refuses one that another program holds in exclusive mode

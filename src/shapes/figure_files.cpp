@@ -225,8 +225,10 @@ ImportedDrawing importDrawing(const QString& path, const ImportOptions& options)
   ImportOptions reading = options;
   reading.fitter = [&](const Drawing& drawing, Placement placement) {
     placed = true;
-    out.drawing = placedDrawing(drawing, placement);
     FitResult taken;
+    taken.error = degenerateReason(drawing, placement);
+    if (!taken.error.isEmpty()) return taken;
+    out.drawing = placedDrawing(drawing, placement);
     taken.ok = !out.drawing.empty();
     if (!taken.ok) taken.error = QStringLiteral("в рисунке нет ни одной точки");
     return taken;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <queue>
 #include <set>
 #include <tuple>
@@ -1581,7 +1582,44 @@ bool withinReach(const std::vector<Line>& lines) {
   return true;
 }
 
+const QString kNotFinite = QStringLiteral("рисунок вырожден: его размеры не конечны");
+const QString kOneSpot = QStringLiteral("рисунок вырожден: все его точки попадают в одно место поля");
+
+// An extent past a double's range would be fitted into the field by a
+// scale of 0, every point onto the centre: a still beam, not the drawing.
+bool finiteExtent(const std::vector<Line>& lines) {
+  const QRectF box = boundsOf(lines);
+  return std::isfinite(box.width()) && std::isfinite(box.height());
+}
+
+// A scale that overflowed leaves points that are no numbers.
+bool placedFinite(const std::vector<Line>& placed) {
+  for (const Line& l : placed)
+    for (const QPointF& p : l.v)
+      if (!std::isfinite(p.x()) || !std::isfinite(p.y())) return false;
+  return true;
+}
+
+bool onOneSpot(const std::vector<Line>& placed) {
+  std::optional<std::pair<int, int>> first;
+  for (const Line& l : placed)
+    for (const QPointF& p : l.v) {
+      const std::pair<int, int> spot{toField(p.x()), toField(p.y())};
+      if (!first) first = spot;
+      if (spot != *first) return false;
+    }
+  return first.has_value();
+}
+
 }  // namespace
+
+QString degenerateReason(const Drawing& drawing, Placement placement) {
+  std::vector<Line> lines = cleanStrokes(drawing);
+  if (!finiteExtent(lines)) return kNotFinite;
+  place(lines, placement);
+  if (!placedFinite(lines)) return kNotFinite;
+  return onOneSpot(lines) ? kOneSpot : QString();
+}
 
 Drawing placedDrawing(const Drawing& drawing, Placement placement) {
   std::vector<Line> lines = cleanStrokes(drawing);
@@ -1618,11 +1656,23 @@ FitResult fitDrawing(const Drawing& drawing, Placement placement, const FitOptio
     result.error = QStringLiteral("В рисунке нет ни одной точки");
     return result;
   }
+  if (!finiteExtent(lines)) {
+    result.error = kNotFinite;
+    return result;
+  }
   Clock clock(options.timeLimitMs);
   try {
     place(lines, placement);
+    if (!placedFinite(lines)) {
+      result.error = kNotFinite;
+      return result;
+    }
     if (!withinReach(lines)) {
       result.error = QStringLiteral("координаты рисунка слишком велики, по ним не построить фигуру");
+      return result;
+    }
+    if (onOneSpot(lines)) {
+      result.error = kOneSpot;
       return result;
     }
     thin(lines);

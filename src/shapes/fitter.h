@@ -53,9 +53,16 @@ inline constexpr double kComfortableStep = 10.0;
 // A point goes on each of the sharpest turns (at most half of them), at
 // least four on every closed outline, and the rest where chords would stray
 // most from the curves; joins get fewer. The same drawing always gives the
-// same points. Fails (with a message) when the
-// drawing has no point at all or takes longer than the options allow.
+// same points. Fails (with a message) when the drawing has no point at all,
+// is degenerate (degenerateReason) or takes longer than the options allow.
 FitResult fitDrawing(const Drawing& drawing, Placement placement, const FitOptions& options = {});
+
+// Empty, or why the drawing gives no figure once placed ("рисунок вырожден:
+// …"): its extent is not finite (fitted into the field, it would shrink to
+// the centre), or all its points fall on one spot of the field, a still
+// beam rather than a picture. fitDrawing refuses such a drawing; whoever
+// only places one (placedDrawing) asks here first.
+QString degenerateReason(const Drawing& drawing, Placement placement);
 
 // The drawing in field units as fitDrawing places it, before any point is
 // spread: what a fitted drawing becomes when it joins others that keep

@@ -161,6 +161,12 @@ PlacedText placeText(const QString& text, const QString& font, const TextPlaceme
     const double span = std::max(box.width(), box.height());
     out.capHeight = span > 0 ? laidOut.capHeight * kFieldSpan / span : 0;
   }
+  if (out.capHeight < kLeastCapHeight) {
+    out = PlacedText{};
+    out.error = QStringLiteral("Буквы ниже одной единицы поля слились бы в точку: нужна высота не меньше %1")
+                    .arg(kLeastCapHeight);
+    return out;
+  }
   if (!laidOut.missing.isEmpty())
     out.warnings << QStringLiteral("Нет в шрифте, пропущено: ") + laidOut.missing.join(QStringLiteral(", "));
   // Half a unit of slack: rounding keeps such points on the field.

@@ -85,7 +85,13 @@ struct PlacedText {
   QStringList warnings;
 };
 
-// Lays out the text and puts it where `placement` says.
+// Letters lower than this many field units would all fall on a spot or two:
+// such a text is refused rather than drawn as a dot.
+inline constexpr double kLeastCapHeight = 1.0;
+
+// Lays out the text and puts it where `placement` says. A capital lower than
+// kLeastCapHeight, asked for or left by a text too long to fit otherwise, is
+// refused.
 PlacedText placeText(const QString& text, const QString& font = kDefaultTextFont,
                      const TextPlacement& placement = {});
 

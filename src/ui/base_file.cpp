@@ -94,6 +94,7 @@ void TBaseForm::openChosenFile(const QString& chosen) {
         mSaveDialogFileName = chosen;
         mModel.FileLabel = model::fileLabelFor(chosen);
         model::rememberFigureAsSaved(mModel);
+        rememberDiskState(chosen);
         FullReturn(1);
       }
     }
@@ -159,6 +160,11 @@ void TBaseForm::SpeedButtonSavePicClick() {
   ToNameTx(mSaveDialogFileName);
 }
 
+void TBaseForm::rememberDiskState(const QString& path) {
+  mStampedFile = QFileInfo(path).absoluteFilePath();
+  mDiskStamp = model::diskStampOf(path);
+}
+
 void TBaseForm::ToNameTx(const QString& Path) { mModel.PicName = model::pictureNameFromPath(Path); }
 
 void TBaseForm::ShowError(const QString& text) {
@@ -177,10 +183,16 @@ TBaseForm::SaveOutcome TBaseForm::askPathAndSave() {
                   .arg(kPictureFilter, kIldaFilter));
     return SaveOutcome::Failed;
   }
-  if (QFileInfo(chosen).isFile() &&
-      !prompts().askYesNo(this, PromptIcon::Warning, kWarningTitle,
-                          QStringLiteral("Файл с таким именем существует, переписать?")))
+  if (QFileInfo(chosen).absoluteFilePath() == mStampedFile && model::changedOnDisk(mDiskStamp, chosen)) {
+    // Another program's work would be lost: a hasty Enter must not say yes.
+    if (!prompts().askYesNoDefaultNo(this, PromptIcon::Warning, kWarningTitle,
+                                     QStringLiteral("Файл изменён другой программой. Записать поверх?")))
+      return SaveOutcome::NotSaved;
+  } else if (QFileInfo(chosen).isFile() &&
+             !prompts().askYesNo(this, PromptIcon::Warning, kWarningTitle,
+                                 QStringLiteral("Файл с таким именем существует, переписать?"))) {
     return SaveOutcome::NotSaved;
+  }
   if (type != shapes::FigureFileType::Ilda) return SAveToFile() ? SaveOutcome::Saved : SaveOutcome::Failed;
   // An exported frame is no picture file: the picture stays modified, so that
   // closing still offers to save it, and the title keeps its file.
@@ -201,6 +213,7 @@ bool TBaseForm::SAveToFile() {
     return false;
   }
   mModel.FileLabel = model::fileLabelFor(mSaveDialogFileName);
+  rememberDiskState(mSaveDialogFileName);
   ToNameTx(mSaveDialogFileName);
   return true;
 }

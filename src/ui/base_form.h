@@ -10,6 +10,7 @@
 #include "editing/mouse_types.h"
 #include "generators/generators.h"
 #include "model/figure_model.h"
+#include "model/picture_file.h"
 #include "scene_render.h"
 
 class QButtonGroup;
@@ -111,6 +112,9 @@ class TBaseForm : public QWidget {
   // Opens a file named on the command line as the open command opens the
   // file chosen in its dialog.
   void OpenAtStart(const QString& Path);
+  // At start: offers the picture kept when a signal ended an earlier run
+  // with unsaved changes (base_recovery.cpp); true when it was taken.
+  bool OfferRecovery();
   // Writes the figure to the save dialog's file; false (after showing why)
   // when that failed.
   bool SAveToFile();
@@ -236,6 +240,11 @@ class TBaseForm : public QWidget {
   bool importFigureFile(const QString& path);
   // The open command after its dialog: reads the chosen file, names it.
   void openChosenFile(const QString& chosen);
+  // The picture file as last opened or saved here, so that a save notices
+  // another program's writing meanwhile.
+  QString mStampedFile;
+  model::DiskStamp mDiskStamp;
+  void rememberDiskState(const QString& path);
 
   // ---- State of the background picture (base_background.cpp). ----
   QString mPictureDialogFileName;

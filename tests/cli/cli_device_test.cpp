@@ -16,7 +16,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -250,8 +252,13 @@ TEST_F(CliDeviceTest, FailuresSayHowManyBytesWentOutAndExitWith1) {
   }
 }
 
-// Starts laserpic-cli with default signal handling, its output thrown away.
-pid_t spawnCli(const QStringList& args, const QString& com1) {
+// The signals that end the tool by default and that it can catch.
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGPIPE, SIGUSR1,
+                                  SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
+
+// Starts laserpic-cli with default signal handling, its output thrown away
+// unless `out` names a descriptor for it.
+pid_t spawnCli(const QStringList& args, const QString& com1, int out = -1) {
   std::vector<QByteArray> argBytes{QByteArrayLiteral(LASERPIC_CLI)};
   for (const QString& a : args) argBytes.push_back(a.toLocal8Bit());
   std::vector<char*> argv;
@@ -266,14 +273,17 @@ pid_t spawnCli(const QStringList& args, const QString& com1) {
 
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  if (out >= 0)
+    posix_spawn_file_actions_adddup2(&files, out, STDOUT_FILENO);
+  else
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t handled;
   sigemptyset(&handled);
   posix_spawnattr_setsigmask(&attributes, &handled);
-  for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&handled, s);
+  for (const int s : kEndingSignals) sigaddset(&handled, s);
   posix_spawnattr_setsigdefault(&attributes, &handled);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   pid_t pid = -1;
@@ -288,7 +298,12 @@ pid_t spawnCli(const QStringList& args, const QString& com1) {
 TEST_F(CliDeviceTest, SignalMidUploadLeavesThePortFreeAndEndsByThatSignal) {
   const int slave = cliLine.slaveFd();
   const QString lockPath = platform::lockFilePath(cliLine.slaveName());
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+  // QUIT, XCPU and XFSZ dump core by default: not here.
+  struct rlimit core {};
+  ::getrlimit(RLIMIT_CORE, &core);
+  const struct rlimit noCore { 0, core.rlim_max };
+  ::setrlimit(RLIMIT_CORE, &noCore);
+  for (const int signal : kEndingSignals) {
     SCOPED_TRACE(strsignal(signal));
     // A far end that reads nothing: what the tool writes finds no room. The
     // system moves written bytes on a while later, so fill until a pause
@@ -327,11 +342,31 @@ TEST_F(CliDeviceTest, SignalMidUploadLeavesThePortFreeAndEndsByThatSignal) {
     ::ioctl(slave, TIOCGEXCL, &exclusive);
     EXPECT_FALSE(exclusive);
     EXPECT_FALSE(QFile::exists(lockPath));
+    const int again = ::open(cliLine.slaveName().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    EXPECT_GE(again, 0);
+    EXPECT_EQ(::flock(again, LOCK_EX | LOCK_NB), 0) << "the port is still locked";
+    ::close(again);
     cliLine.read(1 << 20, 100, 0);
   }
+  ::setrlimit(RLIMIT_CORE, &core);
   // And the next upload goes through.
   const Outcome r = cli({"upload", picture, "--port", cliLine.slaveName()});
   EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+}
+
+// A reader of the log that is gone (`upload … | head -0`) does not make a
+// transfer the device got a failure.
+TEST_F(CliDeviceTest, AClosedOutputDoesNotFailAGoodUpload) {
+  int pipe[2];
+  ASSERT_EQ(::pipe(pipe), 0);
+  ::close(pipe[0]);
+  const pid_t child = spawnCli({"upload", picture, "--port", "com1"}, cliLine.slaveName(), pipe[1]);
+  ::close(pipe[1]);
+  ASSERT_GT(child, 0);
+  EXPECT_EQ(cliLine.read(link::kUploadSize).size(), link::kUploadSize);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST_F(CliDeviceTest, AStillBeamIsRefusedUnlessAllowed) {

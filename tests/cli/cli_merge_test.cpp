@@ -188,6 +188,7 @@ TEST_F(CliMergeTest, TextPlacementUsageErrors) {
   const QString out = path("out.fgr");
   const QStringList cases[] = {
       {"text", "HI", out, "--height", "0"},    {"text", "HI", out, "--height", "300"},
+      {"text", "HI", out, "--height", "0.0001"},  // letters that would be a dot
       {"text", "HI", out, "--height", "tall"}, {"text", "HI", out, "--at", "10"},
       {"text", "HI", out, "--at", "10,300"},   {"text", "HI", out, "--at", "-1,10"},
       {"text", "HI", out, "--at", "a,b"},      {"text", "HI", out, "--at", "1,2,3"},

@@ -110,6 +110,15 @@ TEST_F(CliTest, FailuresSayOneLineAndLeaveTheOutputAlone) {
       {"dark.ild", ildaFrame(5, {fieldPoint(1, 1, true)}), {}},
       {"broken.svg", "<svg xmlns='http://www.w3.org/2000/svg'><rect", {}},
       {"empty.svg", "<svg xmlns='http://www.w3.org/2000/svg'/>", {}},
+      // Degenerate: no still beam on the centre in place of the drawing.
+      {"huge.svg",
+       "<svg xmlns='http://www.w3.org/2000/svg'><g transform='scale(1e308)'>"
+       "<rect x='1' y='1' width='5' height='5' fill='none' stroke='black'/></g></svg>",
+       {}},
+      {"wide.svg",
+       "<svg xmlns='http://www.w3.org/2000/svg' width='1e308' height='1e308'>"
+       "<rect x='1' y='1' width='5' height='5' fill='none' stroke='black'/></svg>",
+       {}},
   };
   for (const auto& c : cases) {
     for (const bool outputExists : {false, true}) {

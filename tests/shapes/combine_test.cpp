@@ -119,6 +119,36 @@ TEST(TextPlacement, TextPastTheEdgeIsAWarning) {
   }
 }
 
+// Capitals under a field unit would be a dot, not text: refused, whether
+// the height is asked for or left by a line too long for the field. The
+// editor's text window and laserpic-cli get the same refusal.
+TEST(TextPlacement, LettersUnderAFieldUnitAreRefused) {
+  const QString longLine(600, QLatin1Char('W'));
+  const struct {
+    const char* name;
+    QString text;
+    double height;
+    bool refused;
+  } cases[] = {
+      {"a tiny height", QStringLiteral("HI"), 0.0001, true},
+      {"just under a unit", QStringLiteral("HI"), 0.99, true},
+      {"one unit", QStringLiteral("HI"), 1, false},
+      {"a line too long to fill the field with", longLine, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const shapes::TextFigure figure = shapes::textFigure(c.text, shapes::kDefaultTextFont, {c.height, {}});
+    EXPECT_EQ(figure.ok, !c.refused);
+    if (c.refused) {
+      EXPECT_TRUE(figure.error.contains(QStringLiteral("ниже одной единицы поля")))
+          << figure.error.toStdString();
+    }
+    const shapes::TextFigure added = shapes::textAddedToFigure(
+        model::PointArray{}, model::PointArray{}, c.text, shapes::kDefaultTextFont, {c.height, {}});
+    EXPECT_EQ(added.ok, !c.refused);
+  }
+}
+
 TEST(AddToFigure, BothPartsStayWhereTheyStand) {
   const shapes::FitResult old =
       shapes::fitDrawing({circle(QPointF(70, 127), 40, 64)}, shapes::Placement::Keep);

@@ -107,14 +107,18 @@ TEST_F(FigureFilesTest, IldaFrameKeepsItsPlacementOrIsFitted) {
     EXPECT_EQ(*std::max_element(f.y.begin(), f.y.end()), c.high);
   }
   // The frame is chosen counting from 1.
-  const QString two =
-      write("two.ild", ildaFrame(1, {fieldPoint(10, 10)}) + ildaFrame(1, {fieldPoint(20, 30)}));
+  const QString two = write("two.ild", ildaFrame(1, {fieldPoint(10, 10), fieldPoint(40, 10)}) +
+                                           ildaFrame(1, {fieldPoint(20, 30), fieldPoint(60, 30)}));
   shapes::ImportOptions second;
   second.ildaFrame = 2;
   const shapes::ImportedFigure f = shapes::importFigure(two, second);
-  ASSERT_TRUE(f.ok);
-  EXPECT_EQ(f.x[0], 20);
+  ASSERT_TRUE(f.ok) << f.error.toStdString();
+  EXPECT_EQ(*std::min_element(f.x.begin(), f.x.end()), 20);
+  EXPECT_EQ(*std::max_element(f.x.begin(), f.x.end()), 60);
   EXPECT_EQ(f.y[200], 30);
+  // A frame that is one lit spot is a still beam, not a picture.
+  const QString spot = write("spot.ild", ildaFrame(1, {fieldPoint(20, 30)}));
+  EXPECT_TRUE(shapes::importFigure(spot).error.contains(QStringLiteral("рисунок вырожден")));
 }
 
 // Glyphs of laser fonts move in blanked and draw from there: "-" is one
@@ -316,7 +320,9 @@ TEST_F(FigureFilesTest, HugeIldaFileIsReadWithBoundedMemory) {
       ASSERT_TRUE(f.seek(at));
       f.write(ildaHeader(1, kCount));
       // Every record all zero: a point at the centre, lit, since its colour
-      // index is in no palette of the file.
+      // index is in no palette of the file. The last frame starts further
+      // right, so that it is a line rather than a still beam.
+      if (i == kFrames - 1) f.write(ildaFrame(1, {fieldPoint(200, 127)}).mid(32));
       at += 32 + qint64(kCount) * 6;
     }
     ASSERT_TRUE(f.seek(at));
@@ -333,7 +339,9 @@ TEST_F(FigureFilesTest, HugeIldaFileIsReadWithBoundedMemory) {
     shapes::ImportOptions last;
     last.ildaFrame = kFrames;
     const shapes::ImportedFigure f = shapes::importFigure(p, last);
-    _exit(f.ok && f.x[0] == 127 && f.y[0] == 127 ? 0 : 1);
+    const bool line = f.ok && *std::min_element(f.x.begin(), f.x.end()) == 127 &&
+                      *std::max_element(f.x.begin(), f.x.end()) == 200 && f.y[0] == 127;
+    _exit(line ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "shapes/figure_files.h"
 #include "shapes/fitter.h"
 
 using namespace laserpic;
@@ -559,6 +560,55 @@ TEST(SvgRead, StyleSheetInstructionsAreRefused) {
                                         href + "'?>\n" + svg("<rect width='5' height='5'/>"));
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, QString::fromUtf8("внешние таблицы стилей не поддерживаются"));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Documents whose drawing has no size the field can show: scaled past a
+// double's range, or shrunk onto one spot. They are refused the way
+// laserpic-cli and the editor read an SVG file (importFigure) and take one
+// to add (importDrawing), instead of becoming a still beam on the centre.
+// A huge page whose view box maps the drawing back is no such document.
+TEST(SvgRead, DegenerateDrawingsAreRefused) {
+  const QByteArray square = "<rect x='100' y='100' width='500' height='500' fill='none' stroke='black'/>";
+  const QString degenerate = QStringLiteral("рисунок вырожден");
+  const struct {
+    const char* name;
+    QByteArray document;
+    QString error;  // what the refusal says; empty: a figure
+  } cases[] = {
+      {"scaled past any size", svg("<g transform='scale(1e308)'>" + square + "</g>"), degenerate},
+      {"a page past any size",
+       "<svg xmlns='http://www.w3.org/2000/svg' width='1e308' height='1e308'>" + square + "</svg>",
+       degenerate},
+      {"a view box past any size", svg(square, "0 0 1e308 1e308"), degenerate},
+      {"shrunk onto one spot", svg("<g transform='scale(1e-300)'>" + square + "</g>"), degenerate},
+      {"a line of no length", svg("<polyline points='300,300 300,300' stroke='black'/>"), degenerate},
+      {"a huge page with a view box",
+       "<svg xmlns='http://www.w3.org/2000/svg' width='1e308' height='1e308' viewBox='0 0 1000 1000'>" +
+           square + "</svg>",
+       {}},
+  };
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("drawing.svg"));
+  shapes::ImportOptions options;
+  options.readSvg = [](const QByteArray& document) { return readDrawing(document); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(c.document);
+    file.close();
+    const shapes::ImportedFigure figure = shapes::importFigure(path, options);
+    const shapes::ImportedDrawing added = shapes::importDrawing(path, options);
+    EXPECT_EQ(figure.ok, c.error.isEmpty());
+    EXPECT_EQ(added.ok, c.error.isEmpty());
+    if (c.error.isEmpty()) continue;
+    EXPECT_TRUE(figure.error.contains(c.error)) << figure.error.toStdString();
+    EXPECT_TRUE(added.error.contains(c.error)) << added.error.toStdString();
   }
 }
 

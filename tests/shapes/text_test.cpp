@@ -202,8 +202,10 @@ TEST(Text, NothingToDrawIsAnError) {
     EXPECT_FALSE(f.ok);
     EXPECT_TRUE(f.error.contains(QString::fromUtf8(c.mentions))) << f.error.toStdString();
   }
-  // A pasted page is refused at once rather than laid out.
-  const QString page(shapes::kMaxTextLength + 1, QLatin1Char('A'));
+  // A pasted page is refused at once rather than laid out; one at the limit,
+  // in lines that leave its letters a readable height, is drawn.
+  QString page;
+  for (int i = 0; i <= shapes::kMaxTextLength; ++i) page += QLatin1Char(i % 40 == 39 ? '\n' : 'A');
   EXPECT_FALSE(shapes::textFigure(page).ok);
   EXPECT_TRUE(shapes::textFigure(page.left(shapes::kMaxTextLength)).ok);
 }

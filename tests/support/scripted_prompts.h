@@ -18,6 +18,7 @@ class ScriptedPrompts : public ui::UserPrompts {
     ui::PromptIcon icon;
     QString text;
     QString title;
+    bool defaultNo = false;  // a question whose default button is No
   };
   struct Dialog {
     QString initialPath;
@@ -58,6 +59,12 @@ class ScriptedPrompts : public ui::UserPrompts {
   bool askYesNo(QWidget*, ui::PromptIcon icon, const QString& title, const QString& text) override {
     questions.push_back({icon, text, title});
     return pop(answers, std::optional<bool>(false)).value_or(false);
+  }
+  bool askYesNoDefaultNo(QWidget* parent, ui::PromptIcon icon, const QString& title,
+                         const QString& text) override {
+    const bool answer = askYesNo(parent, icon, title, text);
+    questions.back().defaultNo = true;
+    return answer;
   }
   ui::Answer askYesNoOrCancel(QWidget*, ui::PromptIcon icon, const QString& title,
                               const QString& text) override {

@@ -177,6 +177,55 @@ TEST_F(FileWindowTest, OverwriteQuestion) {
   EXPECT_FALSE(model::hasUnsavedChanges(mModel));
 }
 
+// Another program wrote the picture file after it was opened or saved here:
+// the save asks before writing over it, with No as the default, and No
+// saves nothing. Bytes rewritten as they were are no change.
+TEST_F(FileWindowTest, ASaveOverAFileChangedOnDiskAsksFirst) {
+  const QString kChanged = "Файл изменён другой программой. Записать поверх?";
+  const QByteArray theirs(2048, char(9));
+  const struct {
+    const char* name;
+    bool savedHereFirst;  // stamped by a save rather than by the open
+    bool otherWrites;
+    bool answer;
+    QString question;
+  } cases[] = {
+      {"changed since the open, no", false, true, false, kChanged},
+      {"changed since the open, yes", false, true, true, kChanged},
+      {"changed since a save here", true, true, false, kChanged},
+      {"only saved here since", true, false, true, kOverwrite},
+      {"rewritten with the same bytes", false, false, true, kOverwrite},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = diagonal("shared.fgr");
+    model::FigureModel m;
+    ui::TBaseForm form(m);
+    mPrompts.fileNames = {path};
+    click(control<QToolButton>(form, "SpeedButtonOpenPic"));
+    if (c.savedHereFirst) {
+      form.ToUndo();
+      m.PicX[1] = 100;
+      mPrompts.fileNames = {path};
+      mPrompts.answers = {true};
+      click(control<QToolButton>(form, "SpeedButtonSavePic"));
+    }
+    form.ToUndo();
+    m.PicX[0] = 200;
+    write("shared.fgr", c.otherWrites ? theirs : readAll(path));
+
+    mPrompts.questions.clear();
+    mPrompts.fileNames = {path};
+    mPrompts.answers = {c.answer};
+    click(control<QToolButton>(form, "SpeedButtonSavePic"));
+    ASSERT_EQ(mPrompts.questions.size(), 1u);
+    EXPECT_EQ(mPrompts.questions[0].text, c.question);
+    EXPECT_EQ(mPrompts.questions[0].defaultNo, c.question == kChanged);
+    EXPECT_EQ(readAll(path)[0] == char(200), c.answer);
+    EXPECT_EQ(model::hasUnsavedChanges(m), !c.answer);
+  }
+}
+
 TEST_F(FileWindowTest, FailedSaveShowsErrorAndKeepsPictureUnsaved) {
   mModel.PicName = "before";
   mModel.SavedX.fill(0);  // the figure is not the one last saved
