@@ -15,6 +15,8 @@ constexpr int kPictureFileSize = 2048;
 constexpr int kNoCapturedPoint = 1000;
 constexpr int kNoCurrentPoint = 500;
 constexpr std::uint8_t kCentre = 127;
+// The largest coordinate of the field, whose points run 0..kFieldMax.
+constexpr int kFieldMax = 255;
 
 using PointArray = std::array<std::uint8_t, kPointCount>;
 

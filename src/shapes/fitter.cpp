@@ -141,111 +141,93 @@ double segmentDistance(const QPointF& p, const QPointF& a, const QPointF& b, dou
   return distance(p, a + ab * t);
 }
 
-struct Line {
-  std::vector<QPointF> v;
-  bool closed = false;
-};
-
 // Drops points that are not finite and repeats.
-std::vector<Line> cleanStrokes(const Drawing& drawing) {
-  std::vector<Line> lines;
+Drawing cleanStrokes(const Drawing& drawing) {
+  Drawing lines;
   for (const Stroke& s : drawing) {
-    Line line;
-    line.v.reserve(s.points.size());
+    Stroke line;
+    line.points.reserve(s.points.size());
     for (const QPointF& p : s.points) {
       if (!std::isfinite(p.x()) || !std::isfinite(p.y())) continue;
-      if (!line.v.empty() && samePoint(line.v.back(), p)) continue;
-      line.v.push_back(p);
+      if (!line.points.empty() && samePoint(line.points.back(), p)) continue;
+      line.points.push_back(p);
     }
-    if (line.v.empty()) continue;
-    if (s.closed && line.v.size() > 1 && samePoint(line.v.front(), line.v.back())) line.v.pop_back();
+    if (line.points.empty()) continue;
+    if (s.closed && line.points.size() > 1 && samePoint(line.points.front(), line.points.back())) line.points.pop_back();
     // Two points make a line whether or not the source closes it.
-    line.closed = s.closed && line.v.size() >= 3;
+    line.closed = s.closed && line.points.size() >= 3;
     lines.push_back(std::move(line));
   }
   return lines;
 }
 
-QRectF boundsOf(const std::vector<Line>& lines) {
-  double x0 = std::numeric_limits<double>::max(), y0 = x0;
-  double x1 = std::numeric_limits<double>::lowest(), y1 = x1;
-  for (const Line& l : lines)
-    for (const QPointF& p : l.v) {
-      x0 = std::min(x0, p.x());
-      y0 = std::min(y0, p.y());
-      x1 = std::max(x1, p.x());
-      y1 = std::max(y1, p.y());
-    }
-  return QRectF(QPointF(x0, y0), QPointF(x1, y1));
-}
-
-void place(std::vector<Line>& lines, Placement placement) {
+void place(Drawing& lines, Placement placement) {
   if (placement == Placement::Keep) return;
-  const QRectF box = boundsOf(lines);
+  const QRectF box = boundsOf(lines).rect();
   const double side = std::max(box.width(), box.height());
   const double scale = side > 0 ? (kFitHigh - kFitLow) / side : 1.0;
   // A drawing that is a single spot lands on the centre.
   const double middle = side > 0 ? (kFitLow + kFitHigh) / 2 : model::kCentre;
   const QPointF c = box.center();
-  for (Line& l : lines)
-    for (QPointF& p : l.v) p = QPointF((p.x() - c.x()) * scale + middle, (p.y() - c.y()) * scale + middle);
+  for (Stroke& l : lines)
+    for (QPointF& p : l.points) p = QPointF((p.x() - c.x()) * scale + middle, (p.y() - c.y()) * scale + middle);
 }
 
 // Drops vertices that lie closer than kThinning to the one kept before, so
 // finely flattened curves cost the later steps no more than they show.
-void thin(std::vector<Line>& lines) {
-  for (Line& l : lines) {
-    const size_t n = l.v.size();
+void thin(Drawing& lines) {
+  for (Stroke& l : lines) {
+    const size_t n = l.points.size();
     if (n < 3) continue;
     std::vector<QPointF> kept;
     kept.reserve(n);
-    kept.push_back(l.v[0]);
+    kept.push_back(l.points[0]);
     for (size_t i = 1; i < n; ++i)
-      if (distance(kept.back(), l.v[i]) >= kThinning) kept.push_back(l.v[i]);
-    if (!l.closed && !samePoint(kept.back(), l.v.back())) {
+      if (distance(kept.back(), l.points[i]) >= kThinning) kept.push_back(l.points[i]);
+    if (!l.closed && !samePoint(kept.back(), l.points.back())) {
       if (kept.size() > 1)
-        kept.back() = l.v.back();
+        kept.back() = l.points.back();
       else
-        kept.push_back(l.v.back());
+        kept.push_back(l.points.back());
     }
     if (l.closed && kept.size() > 1 && distance(kept.back(), kept.front()) < kThinning) kept.pop_back();
     if (kept.size() < 3) l.closed = false;
-    l.v = std::move(kept);
+    l.points = std::move(kept);
   }
 }
 
-double lineLength(const Line& l) {
+double lineLength(const Stroke& l) {
   double total = 0;
-  const size_t n = l.v.size();
-  for (size_t i = 1; i < n; ++i) total += distance(l.v[i - 1], l.v[i]);
-  if (l.closed && n > 2) total += distance(l.v[n - 1], l.v[0]);
+  const size_t n = l.points.size();
+  for (size_t i = 1; i < n; ++i) total += distance(l.points[i - 1], l.points[i]);
+  if (l.closed && n > 2) total += distance(l.points[n - 1], l.points[0]);
   return total;
 }
 
-double pathLength(const std::vector<Line>& lines) {
+double pathLength(const Drawing& lines) {
   double total = 0;
-  for (const Line& l : lines) total += lineLength(l);
+  for (const Stroke& l : lines) total += lineLength(l);
   return total;
 }
 
 // Inserts points on long segments so that strokes can be joined near their
 // true nearest points, not only at the source's vertices.
-void densify(std::vector<Line>& lines, double spacing) {
-  for (Line& l : lines) {
-    const int n = static_cast<int>(l.v.size());
+void densify(Drawing& lines, double spacing) {
+  for (Stroke& l : lines) {
+    const int n = static_cast<int>(l.points.size());
     if (n < 2) continue;
     std::vector<QPointF> out;
-    out.reserve(l.v.size());
+    out.reserve(l.points.size());
     const int segments = l.closed ? n : n - 1;
     for (int i = 0; i < segments; ++i) {
-      const QPointF& a = l.v[i];
-      const QPointF& b = l.v[(i + 1) % n];
+      const QPointF& a = l.points[i];
+      const QPointF& b = l.points[(i + 1) % n];
       out.push_back(a);
       const int extra = static_cast<int>(std::ceil(distance(a, b) / spacing)) - 1;
       for (int k = 1; k <= extra; ++k) out.push_back(a + (b - a) * (double(k) / (extra + 1)));
     }
-    if (!l.closed) out.push_back(l.v.back());
-    l.v = std::move(out);
+    if (!l.closed) out.push_back(l.points.back());
+    l.points = std::move(out);
   }
 }
 
@@ -253,13 +235,13 @@ void densify(std::vector<Line>& lines, double spacing) {
 long long cellKey(long long cx, long long cy) { return (cx << 32) ^ (cy & 0xFFFFFFFFLL); }
 
 // Every vertex of `a` lies within `tolerance` of the polyline `b`.
-bool liesAlong(const Line& a, const Line& b, double tolerance) {
-  const size_t m = b.v.size();
+bool liesAlong(const Stroke& a, const Stroke& b, double tolerance) {
+  const size_t m = b.points.size();
   const size_t segments = b.closed ? m : m - 1;
-  for (const QPointF& p : a.v) {
-    bool near = m == 1 && distance(p, b.v[0]) <= tolerance;
+  for (const QPointF& p : a.points) {
+    bool near = m == 1 && distance(p, b.points[0]) <= tolerance;
     for (size_t j = 0; j < segments && !near; ++j)
-      near = segmentDistance(p, b.v[j], b.v[(j + 1) % m], nullptr) <= tolerance;
+      near = segmentDistance(p, b.points[j], b.points[(j + 1) % m], nullptr) <= tolerance;
     if (!near) return false;
   }
   return true;
@@ -269,20 +251,10 @@ bool liesAlong(const Line& a, const Line& b, double tolerance) {
 // a laser draws them as one line, so the second only costs points. Strokes
 // are compared only with a few earlier ones of nearly the same box, which
 // keeps the work linear.
-int dropRepeats(std::vector<Line>& lines, double tolerance, Clock& clock) {
-  struct Box {
-    double x0, y0, x1, y1;
-  };
-  std::vector<Box> boxes;
+int dropRepeats(Drawing& lines, double tolerance, Clock& clock) {
+  std::vector<Bounds> boxes;
   boxes.reserve(lines.size());
-  for (const Line& l : lines) {
-    Box b{l.v[0].x(), l.v[0].y(), l.v[0].x(), l.v[0].y()};
-    for (const QPointF& p : l.v) {
-      b.x0 = std::min(b.x0, p.x()), b.y0 = std::min(b.y0, p.y());
-      b.x1 = std::max(b.x1, p.x()), b.y1 = std::max(b.y1, p.y());
-    }
-    boxes.push_back(b);
-  }
+  for (const Stroke& l : lines) boxes.push_back(boundsOf(l.points));
   const double cell = std::max(2 * tolerance, 1e-6);
   std::unordered_map<long long, std::vector<int>> byCorner;
   std::vector<char> drop(lines.size(), 0);
@@ -291,9 +263,9 @@ int dropRepeats(std::vector<Line>& lines, double tolerance, Clock& clock) {
   constexpr double kMostComparisons = 250000;
   for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
     clock.tick();
-    const Box& b = boxes[size_t(i)];
-    const long long cx = static_cast<long long>(std::floor(b.x0 / cell));
-    const long long cy = static_cast<long long>(std::floor(b.y0 / cell));
+    const Bounds& b = boxes[size_t(i)];
+    const long long cx = static_cast<long long>(std::floor(b.left / cell));
+    const long long cy = static_cast<long long>(std::floor(b.top / cell));
     bool repeat = false;
     for (long long dy = -1; dy <= 1 && !repeat; ++dy)
       for (long long dx = -1; dx <= 1 && !repeat; ++dx) {
@@ -303,11 +275,11 @@ int dropRepeats(std::vector<Line>& lines, double tolerance, Clock& clock) {
         const int from = std::max(0, static_cast<int>(earlier.size()) - kRepeatCandidates);
         for (int k = from; k < static_cast<int>(earlier.size()) && !repeat; ++k) {
           const int j = earlier[size_t(k)];
-          const Box& o = boxes[size_t(j)];
-          if (std::abs(o.x0 - b.x0) > tolerance || std::abs(o.y0 - b.y0) > tolerance ||
-              std::abs(o.x1 - b.x1) > tolerance || std::abs(o.y1 - b.y1) > tolerance)
+          const Bounds& o = boxes[size_t(j)];
+          if (std::abs(o.left - b.left) > tolerance || std::abs(o.top - b.top) > tolerance ||
+              std::abs(o.right - b.right) > tolerance || std::abs(o.bottom - b.bottom) > tolerance)
             continue;
-          if (double(lines[size_t(i)].v.size()) * double(lines[size_t(j)].v.size()) > kMostComparisons)
+          if (double(lines[size_t(i)].points.size()) * double(lines[size_t(j)].points.size()) > kMostComparisons)
             continue;
           repeat = liesAlong(lines[size_t(i)], lines[size_t(j)], tolerance) &&
                    liesAlong(lines[size_t(j)], lines[size_t(i)], tolerance);
@@ -321,7 +293,7 @@ int dropRepeats(std::vector<Line>& lines, double tolerance, Clock& clock) {
     byCorner[cellKey(cx, cy)].push_back(i);
   }
   if (dropped == 0) return 0;
-  std::vector<Line> kept;
+  Drawing kept;
   kept.reserve(lines.size() - size_t(dropped));
   for (size_t i = 0; i < lines.size(); ++i)
     if (!drop[i]) kept.push_back(std::move(lines[i]));
@@ -416,12 +388,12 @@ struct Graph {
 
 // The vertices where a join may end, about `spacing` apart along a stroke,
 // its ends always among them.
-std::vector<int> joinableVertices(const Line& l, double spacing) {
+std::vector<int> joinableVertices(const Stroke& l, double spacing) {
   std::vector<int> out{0};
   double run = 0;
-  const int n = static_cast<int>(l.v.size());
+  const int n = static_cast<int>(l.points.size());
   for (int i = 1; i < n; ++i) {
-    run += distance(l.v[size_t(i - 1)], l.v[size_t(i)]);
+    run += distance(l.points[size_t(i - 1)], l.points[size_t(i)]);
     if (run >= spacing || (!l.closed && i == n - 1)) {
       out.push_back(i);
       run = 0;
@@ -435,13 +407,13 @@ struct Join {
 };
 
 // Looks near the chosen ends for a shorter join on the full vertex lists.
-Join refine(const std::vector<Line>& lines, Join j) {
-  const Line& a = lines[size_t(j.lineA)];
-  const Line& b = lines[size_t(j.lineB)];
-  const int na = static_cast<int>(a.v.size()), nb = static_cast<int>(b.v.size());
+Join refine(const Drawing& lines, Join j) {
+  const Stroke& a = lines[size_t(j.lineA)];
+  const Stroke& b = lines[size_t(j.lineB)];
+  const int na = static_cast<int>(a.points.size()), nb = static_cast<int>(b.points.size());
   const int reachA = std::min(na / 2, kRefineReach), reachB = std::min(nb / 2, kRefineReach);
   const int centreA = j.vertexA, centreB = j.vertexB;
-  double best = distance(a.v[size_t(centreA)], b.v[size_t(centreB)]);
+  double best = distance(a.points[size_t(centreA)], b.points[size_t(centreB)]);
   for (int da = -reachA; da <= reachA; ++da) {
     int i = centreA + da;
     if (a.closed)
@@ -454,7 +426,7 @@ Join refine(const std::vector<Line>& lines, Join j) {
         k = ((k % nb) + nb) % nb;
       else if (k < 0 || k >= nb)
         continue;
-      const double d = distance(a.v[size_t(i)], b.v[size_t(k)]);
+      const double d = distance(a.points[size_t(i)], b.points[size_t(k)]);
       if (d < best) {
         best = d;
         j.vertexA = i;
@@ -469,13 +441,13 @@ Join refine(const std::vector<Line>& lines, Join j) {
 // joinable vertices, each round finding every part's nearest other part in
 // a point tree). A vertex remembers its nearest point outside its part; that
 // stays true until the two parts merge, so most rounds search little.
-std::vector<Join> joinParts(const std::vector<Line>& lines, const std::vector<int>& strokePart,
+std::vector<Join> joinParts(const Drawing& lines, const std::vector<int>& strokePart,
                             double spacing, Clock& clock) {
   std::vector<QPointF> points;
   std::vector<int> pointLine, pointVertex;
   for (int li = 0; li < static_cast<int>(lines.size()); ++li)
     for (int vi : joinableVertices(lines[size_t(li)], spacing)) {
-      points.push_back(lines[size_t(li)].v[size_t(vi)]);
+      points.push_back(lines[size_t(li)].points[size_t(vi)]);
       pointLine.push_back(li);
       pointVertex.push_back(vi);
     }
@@ -561,7 +533,7 @@ std::vector<Join> joinParts(const std::vector<Line>& lines, const std::vector<in
 // The strokes as a graph: nodes where ends meet or where an end touches
 // another stroke, edges along the strokes between them, and the joins that
 // connect the parts.
-Graph buildGraph(const std::vector<Line>& lines, double spacing, double joinSpacing, Clock& clock,
+Graph buildGraph(const Drawing& lines, double spacing, double joinSpacing, Clock& clock,
                  std::vector<int>* partOfLine) {
   Graph g;
   const int lineCount = static_cast<int>(lines.size());
@@ -583,17 +555,17 @@ Graph buildGraph(const std::vector<Line>& lines, double spacing, double joinSpac
   std::vector<std::pair<int, int>> bridges;
   for (int li = 0; li < lineCount; ++li) {
     clock.tick();
-    const Line& l = lines[size_t(li)];
+    const Stroke& l = lines[size_t(li)];
     if (l.closed) continue;
-    const int first = g.nodes.add(l.v.front());
+    const int first = g.nodes.add(l.points.front());
     reach(first, li);
     cuts.push_back({li, {0, first}});
     endNodes.push_back(first);
     lineEnds[size_t(li)].first = first;
-    if (l.v.size() > 1) {
-      const int last = g.nodes.add(l.v.back());
+    if (l.points.size() > 1) {
+      const int last = g.nodes.add(l.points.back());
       reach(last, li);
-      cuts.push_back({li, {double(l.v.size() - 1), last}});
+      cuts.push_back({li, {double(l.points.size() - 1), last}});
       endNodes.push_back(last);
       lineEnds[size_t(li)].second = last;
     }
@@ -617,13 +589,13 @@ Graph buildGraph(const std::vector<Line>& lines, double spacing, double joinSpac
       for (int node : endNodes)
         wanted.insert(cellKey(cellOf(g.nodes.at(node).x()), cellOf(g.nodes.at(node).y())));
       for (int li = 0; li < lineCount; ++li) {
-        const Line& l = lines[size_t(li)];
-        const int n = static_cast<int>(l.v.size());
+        const Stroke& l = lines[size_t(li)];
+        const int n = static_cast<int>(l.points.size());
         const int count = l.closed ? n : n - 1;
         for (int i = 0; i < count; ++i) {
           clock.tick();
-          const QPointF& a = l.v[size_t(i)];
-          const QPointF& b = l.v[size_t((i + 1) % n)];
+          const QPointF& a = l.points[size_t(i)];
+          const QPointF& b = l.points[size_t((i + 1) % n)];
           for (long long cy = cellOf(std::min(a.y(), b.y()) - kTouching);
                cy <= cellOf(std::max(a.y(), b.y()) + kTouching); ++cy)
             for (long long cx = cellOf(std::min(a.x(), b.x()) - kTouching);
@@ -645,16 +617,16 @@ Graph buildGraph(const std::vector<Line>& lines, double spacing, double joinSpac
       touches.clear();
       for (auto e = from; e != to; ++e) {
         const int li = e->line, i = e->segment;
-        const Line& l = lines[size_t(li)];
-        const int n = static_cast<int>(l.v.size());
+        const Stroke& l = lines[size_t(li)];
+        const int n = static_cast<int>(l.points.size());
         double t = 0;
-        const QPointF& a = l.v[size_t(i)];
-        const QPointF& b = l.v[size_t((i + 1) % n)];
+        const QPointF& a = l.points[size_t(i)];
+        const QPointF& b = l.points[size_t((i + 1) % n)];
         const double d = segmentDistance(p, a, b, &t);
         if (d > kTouching) continue;
         const QPointF at = a + (b - a) * t;
         if (!l.closed &&
-            (distance(at, l.v.front()) <= 2 * kTouching || distance(at, l.v.back()) <= 2 * kTouching)) {
+            (distance(at, l.points.front()) <= 2 * kTouching || distance(at, l.points.back()) <= 2 * kTouching)) {
           // Near that stroke's end: two ends that stop short of each other
           // are bridged, as ends that meet are one node.
           for (const int end : {lineEnds[size_t(li)].first, lineEnds[size_t(li)].second})
@@ -672,7 +644,7 @@ Graph buildGraph(const std::vector<Line>& lines, double spacing, double joinSpac
         const auto& [li, d, position] = touches[k];
         if (k > 0 && std::get<0>(touches[k - 1]) == li) continue;
         double pos = position;
-        if (lines[size_t(li)].closed && pos >= double(lines[size_t(li)].v.size())) pos = 0;
+        if (lines[size_t(li)].closed && pos >= double(lines[size_t(li)].points.size())) pos = 0;
         cuts.push_back({li, {pos, node}});
         reach(node, li);
       }
@@ -688,8 +660,8 @@ Graph buildGraph(const std::vector<Line>& lines, double spacing, double joinSpac
     const int line[2] = {j.lineA, j.lineB};
     const int vertex[2] = {j.vertexA, j.vertexB};
     for (int side = 0; side < 2; ++side) {
-      const Line& l = lines[size_t(line[side])];
-      const int node = g.nodes.add(l.v[size_t(vertex[side])]);
+      const Stroke& l = lines[size_t(line[side])];
+      const int node = g.nodes.add(l.points[size_t(vertex[side])]);
       cuts.push_back({line[side], {double(vertex[side]), node}});
       reach(node, line[side]);
       ends[side] = node;
@@ -710,7 +682,7 @@ Graph buildGraph(const std::vector<Line>& lines, double spacing, double joinSpac
     for (const auto& [li, cut] : cuts) hasCut[size_t(li)] = 1;
     for (int li = 0; li < lineCount; ++li) {
       if (!lines[size_t(li)].closed || hasCut[size_t(li)]) continue;
-      const int node = g.nodes.add(lines[size_t(li)].v[0]);
+      const int node = g.nodes.add(lines[size_t(li)].points[0]);
       reach(node, li);
       cuts.push_back({li, {0, node}});
     }
@@ -730,8 +702,8 @@ Graph buildGraph(const std::vector<Line>& lines, double spacing, double joinSpac
       if (unique.empty() || cuts[to].second.position - unique.back().position > 1e-9)
         unique.push_back(cuts[to].second);
     from = to;
-    const Line& l = lines[size_t(li)];
-    const int n = static_cast<int>(l.v.size());
+    const Stroke& l = lines[size_t(li)];
+    const int n = static_cast<int>(l.points.size());
     const int pieces = l.closed ? static_cast<int>(unique.size()) : static_cast<int>(unique.size()) - 1;
     for (int k = 0; k < pieces; ++k) {
       const Cut& start = unique[size_t(k)];
@@ -744,7 +716,7 @@ Graph buildGraph(const std::vector<Line>& lines, double spacing, double joinSpac
       e.loop = l.closed ? li : -1;
       e.points.push_back(g.nodes.at(start.node));
       for (long long v = static_cast<long long>(std::floor(start.position)) + 1; double(v) < stop - 1e-9; ++v)
-        e.points.push_back(l.v[size_t(v % n)]);
+        e.points.push_back(l.points[size_t(v % n)]);
       e.points.push_back(g.nodes.at(end.node));
       g.edges.push_back(std::move(e));
     }
@@ -1154,8 +1126,6 @@ std::vector<QPointF> sampleAt(const std::vector<WalkPoint>& walk, const std::vec
   return out;
 }
 
-std::uint8_t toField(double v) { return static_cast<std::uint8_t>(std::clamp<long>(std::lround(v), 0, 255)); }
-
 std::vector<QPointF> roundedPoints(const std::vector<QPointF>& points) {
   std::vector<QPointF> out;
   out.reserve(points.size());
@@ -1168,12 +1138,10 @@ std::vector<QPointF> roundedPoints(const std::vector<QPointF>& points) {
 // points' segments sit in a grid, so each look-up searches only nearby.
 double strayOf(const std::vector<WalkPoint>& walk, const std::vector<QPointF>& figure) {
   const int n = static_cast<int>(figure.size());
-  double x0 = figure[0].x(), y0 = figure[0].y(), x1 = x0, y1 = y0;
-  for (const QPointF& p : figure) {
-    x0 = std::min(x0, p.x()), y0 = std::min(y0, p.y()), x1 = std::max(x1, p.x()), y1 = std::max(y1, p.y());
-  }
+  const Bounds box = boundsOf(figure);
+  const double x0 = box.left, y0 = box.top;
   constexpr int kCells = 32;
-  const double cell = std::max({x1 - x0, y1 - y0, 1.0}) / kCells;
+  const double cell = std::max({box.width(), box.height(), 1.0}) / kCells;
   std::vector<std::vector<int>> cells(kCells * kCells);
   auto cellIndex = [&](double v, double origin) {
     return std::clamp(static_cast<int>((v - origin) / cell), 0, kCells - 1);
@@ -1461,7 +1429,7 @@ struct Built {
   double length = 0;
 };
 
-Built buildWalk(const std::vector<Line>& lines, double spacing, double joinSpacing, Clock& clock) {
+Built buildWalk(const Drawing& lines, double spacing, double joinSpacing, Clock& clock) {
   Built b;
   Graph g = buildGraph(lines, spacing, joinSpacing, clock, &b.partOfLine);
   b.walk = tidyWalk(walkGraph(g, clock));
@@ -1474,23 +1442,23 @@ Built buildWalk(const std::vector<Line>& lines, double spacing, double joinSpaci
 // walked round from where the nearest join reaches it, one join to the next
 // outline, one back to the start. Joins then cost no anchors at both ends
 // twice. Empty when the drawing has open strokes or too many outlines.
-std::vector<WalkPoint> tourWalk(const std::vector<Line>& lines, Clock& clock) {
+std::vector<WalkPoint> tourWalk(const Drawing& lines, Clock& clock) {
   const int n = static_cast<int>(lines.size());
   if (n < 2 || n > kMostTourOutlines) return {};
   size_t vertices = 0;
-  for (const Line& l : lines) {
+  for (const Stroke& l : lines) {
     if (!l.closed) return {};
-    vertices += l.v.size();
+    vertices += l.points.size();
   }
   if (vertices * size_t(n) > kMostTourWork) return {};
   std::vector<WalkPoint> walk;
   std::vector<char> used(static_cast<size_t>(n), 0);
   auto around = [&](int li, int entry) {
-    const Line& l = lines[size_t(li)];
-    const int count = static_cast<int>(l.v.size());
+    const Stroke& l = lines[size_t(li)];
+    const int count = static_cast<int>(l.points.size());
     if (!walk.empty()) walk.back().join = walk.back().joinEnd = true;
     for (int k = 0; k <= count; ++k)
-      walk.push_back({l.v[size_t((entry + k) % count)], li, k == 0 || k == count, false});
+      walk.push_back({l.points[size_t((entry + k) % count)], li, k == 0 || k == count, false});
     used[size_t(li)] = 1;
   };
   around(0, 0);
@@ -1501,9 +1469,9 @@ std::vector<WalkPoint> tourWalk(const std::vector<Line>& lines, Clock& clock) {
     for (int li = 0; li < n; ++li) {
       clock.tick();
       if (used[size_t(li)]) continue;
-      const Line& l = lines[size_t(li)];
-      for (int k = 0; k < static_cast<int>(l.v.size()); ++k) {
-        const QPointF d = l.v[size_t(k)] - at;
+      const Stroke& l = lines[size_t(li)];
+      for (int k = 0; k < static_cast<int>(l.points.size()); ++k) {
+        const QPointF d = l.points[size_t(k)] - at;
         const double dd = d.x() * d.x() + d.y() * d.y();
         if (dd < best) best = dd, bestLine = li, bestVertex = k;
       }
@@ -1520,7 +1488,7 @@ std::vector<WalkPoint> tourWalk(const std::vector<Line>& lines, Clock& clock) {
 // nearly repeat others, and parts smaller than a hundredth of the drawing,
 // the smallest first, as long as they make up less than half of its length:
 // a drawing made only of specks keeps them, since they are all it shows.
-int pruneForLength(std::vector<Line>& lines, const std::vector<int>& partOfLine, double extent,
+int pruneForLength(Drawing& lines, const std::vector<int>& partOfLine, double extent,
                    Clock& clock) {
   struct Part {
     QRectF box;
@@ -1530,7 +1498,7 @@ int pruneForLength(std::vector<Line>& lines, const std::vector<int>& partOfLine,
   double total = 0;
   for (size_t li = 0; li < lines.size(); ++li) {
     Part& part = parts[partOfLine[li]];
-    for (const QPointF& p : lines[li].v) part.box |= QRectF(p, QSizeF(1e-9, 1e-9));
+    for (const QPointF& p : lines[li].points) part.box |= QRectF(p, QSizeF(1e-9, 1e-9));
     const double length = lineLength(lines[li]);
     part.length += length;
     total += length;
@@ -1549,7 +1517,7 @@ int pruneForLength(std::vector<Line>& lines, const std::vector<int>& partOfLine,
     droppedLength += parts[id].length;
     dropPart.insert(id);
   }
-  std::vector<Line> kept;
+  Drawing kept;
   int dropped = 0;
   for (size_t li = 0; li < lines.size(); ++li) {
     if (dropPart.count(partOfLine[li])) {
@@ -1574,9 +1542,9 @@ int pruneForLength(std::vector<Line>& lines, const std::vector<int>& partOfLine,
 // subnormal, and then its points come out as infinities or NaN.
 constexpr double kMostCoordinate = 1e6;
 
-bool withinReach(const std::vector<Line>& lines) {
-  for (const Line& l : lines)
-    for (const QPointF& p : l.v)
+bool withinReach(const Drawing& lines) {
+  for (const Stroke& l : lines)
+    for (const QPointF& p : l.points)
       if (!(std::abs(p.x()) <= kMostCoordinate && std::abs(p.y()) <= kMostCoordinate)) return false;
   return true;
 }
@@ -1584,12 +1552,9 @@ bool withinReach(const std::vector<Line>& lines) {
 }  // namespace
 
 Drawing placedDrawing(const Drawing& drawing, Placement placement) {
-  std::vector<Line> lines = cleanStrokes(drawing);
+  Drawing lines = cleanStrokes(drawing);
   place(lines, placement);
-  Drawing out;
-  out.reserve(lines.size());
-  for (Line& l : lines) out.push_back(Stroke{std::move(l.v), l.closed});
-  return out;
+  return lines;
 }
 
 namespace {
@@ -1613,7 +1578,7 @@ void clearVectorState() {}
 FitResult fitDrawing(const Drawing& drawing, Placement placement, const FitOptions& options) {
   clearVectorState();
   FitResult result;
-  std::vector<Line> lines = cleanStrokes(drawing);
+  Drawing lines = cleanStrokes(drawing);
   if (lines.empty()) {
     result.error = QStringLiteral("В рисунке нет ни одной точки");
     return result;
@@ -1626,7 +1591,7 @@ FitResult fitDrawing(const Drawing& drawing, Placement placement, const FitOptio
       return result;
     }
     thin(lines);
-    const QRectF box = boundsOf(lines);
+    const QRectF box = boundsOf(lines).rect();
     const double extent = std::max(box.width(), box.height());
     // Vertices at most a field unit apart, so that joins end within half a
     // unit of the nearest points; huge kept drawings and long scribbles get
