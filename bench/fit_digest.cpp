@@ -66,7 +66,8 @@ void printFit(const std::string& name, const Drawing& drawing, Placement placeme
   std::printf("%s %s points %016llx walk %016llx size %zu dropped %d warning \"%s\" error \"%s\"\n",
               name.c_str(), placement == Placement::Fit ? "fit" : "keep",
               static_cast<unsigned long long>(points.value()), static_cast<unsigned long long>(walk.value()),
-              r.walk.size(), r.droppedStrokes, r.warning.toStdString().c_str(), r.error.toStdString().c_str());
+              r.walk.size(), r.droppedStrokes, r.warning.toStdString().c_str(),
+              r.error.toStdString().c_str());
   ++gLines;
 }
 
@@ -117,7 +118,8 @@ void sampleDrawings() {
   Drawing circles{polygon({{0, 0}, {1000, 0}}, false)};
   for (int i = 0; i < 40; ++i) circles.push_back(circle(QPointF(25.0 * i, 30), 10, 24));
   Drawing specks{circle(QPointF(500, 500), 400, 200)};
-  for (int i = 0; i < 200; ++i) specks.push_back(circle(QPointF(100 + 40 * (i % 20), 100 + 80 * (i / 20)), 1.5, 8));
+  for (int i = 0; i < 200; ++i)
+    specks.push_back(circle(QPointF(100 + 40 * (i % 20), 100 + 80 * (i / 20)), 1.5, 8));
   shapes::Stroke zigzag;
   for (int i = 0; i <= 300; ++i) zigzag.points.push_back(QPointF(i * 0.8, i % 2 == 0 ? 100 : 102));
   shapes::Stroke scribble;
@@ -172,7 +174,8 @@ void sampleDrawings() {
       {"huge-measurable", {polygon({{0, -1e300}, {0, 1e300}}, false)}},
   };
   for (const auto& c : cases)
-    for (const Placement placement : {Placement::Fit, Placement::Keep}) printFit(c.name, c.drawing, placement);
+    for (const Placement placement : {Placement::Fit, Placement::Keep})
+      printFit(c.name, c.drawing, placement);
   unsigned seed = 2024;
   for (int round = 0; round < 150; ++round) {
     const Drawing d = oddDrawing(seed);
@@ -195,8 +198,8 @@ void texts() {
         continue;
       }
       printFit(name, t.drawing, Placement::Fit);
-      const shapes::PlacedText placed = shapes::placeText(QString::fromUtf8(word), QString::fromUtf8(font),
-                                                          {40, QPointF(120, 100)});
+      const shapes::PlacedText placed =
+          shapes::placeText(QString::fromUtf8(word), QString::fromUtf8(font), {40, QPointF(120, 100)});
       if (placed.ok) printFit(name + "-placed", placed.drawing, Placement::Keep);
     }
 }
@@ -232,8 +235,9 @@ void evenSpreading() {
   printSpread("even-letter-A", figurePath(letterA()));
   printSpread("even-circle-grid", figurePath(circleGrid(5)));
   printSpread("even-dense-curve", figurePath(denseCurve(700)));
-  printSpread("even-text",
-              figurePath(shapes::textDrawing(QStringLiteral("Лазер"), QStringLiteral("hershey:rowmans")).drawing));
+  printSpread(
+      "even-text",
+      figurePath(shapes::textDrawing(QStringLiteral("Лазер"), QStringLiteral("hershey:rowmans")).drawing));
 }
 
 }  // namespace
@@ -241,7 +245,8 @@ void evenSpreading() {
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);  // the SVG renderer and outline fonts need one
   shapes::useOutlineFontsInProcess();
-  const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/usr/share/icons/Adwaita");
+  const QString folder =
+      argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/usr/share/icons/Adwaita");
   sampleDrawings();
   texts();
   evenSpreading();

@@ -273,9 +273,9 @@ std::vector<std::pair<char32_t, Glyph>> composedMarks(const std::function<const 
   const Glyph* stop = glyph(U'.');
   if (stop && hyphen) {
     const QRectF box = boundsOf(stop->strokes).rect();
-    add(U'·',
-        {placed(stop->strokes, box.center(), 1, {box.center().x(), boundsOf(hyphen->strokes).rect().center().y()}),
-         stop->advance});
+    add(U'·', {placed(stop->strokes, box.center(), 1,
+                      {box.center().x(), boundsOf(hyphen->strokes).rect().center().y()}),
+               stop->advance});
   }
 
   // € is C and ₽ is P, each with bars across that reach out on the left.

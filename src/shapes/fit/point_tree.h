@@ -3,7 +3,8 @@
 
 // A static 2-D tree over points that each carry a group label: the nearest
 // point of another group, found in logarithmic time however the points
-// crowd. The fitter joins the parts of a drawing with it.
+// crowd. The joins stage (joins.cpp) finds the parts nearest each other
+// with it.
 #include <QPointF>
 
 #include <algorithm>
@@ -14,7 +15,7 @@
 
 #include "shapes/drawing.h"
 
-namespace laserpic::shapes::detail {
+namespace laserpic::shapes::fit {
 
 class PointTree {
  public:
@@ -149,4 +150,4 @@ class PointTree {
   std::vector<Node> mNodes;
 };
 
-}  // namespace laserpic::shapes::detail
+}  // namespace laserpic::shapes::fit
