@@ -25,8 +25,8 @@ struct Spread {
 Spread spreadAlong(const Walk& walk);
 
 // Evenly by length, every gap's steps as close to one length as its anchors
-// (the drawing's turns sharper than kCornerDegrees) allow. Same rule for
-// lines walked twice.
+// (the path's turns sharper than kCornerDegrees) allow. No placement is
+// compared, and since nothing of the path is walked twice, no point moves.
 std::vector<QPointF> spreadEvenlyAlong(const Walk& walk);
 
 }  // namespace laserpic::shapes::fit
