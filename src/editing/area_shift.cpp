@@ -9,15 +9,13 @@
 namespace laserpic::editing {
 namespace {
 
-constexpr int kFieldMax = model::kPointCount - 1;
-
 // One step of the marked points on one axis; each is held within the field
 // on its own, so nothing wraps.
 void stepMarked(model::PointArray& coords, const model::PointArray& marks, int delta) {
   for (int i = 0; i < model::kPointCount; ++i) {
     if (marks[i] != 1) continue;
     if (delta < 0 && coords[i] > 0) --coords[i];
-    if (delta > 0 && coords[i] < kFieldMax) ++coords[i];
+    if (delta > 0 && coords[i] < model::kFieldMax) ++coords[i];
   }
 }
 
@@ -36,7 +34,7 @@ void shiftAxis(model::PointArray& coords, const model::PointArray& marks, std::i
   }
   if (target > anchor) {
     for (int n = target - anchor; n > 0; --n) {
-      if (high >= kFieldMax) continue;
+      if (high >= model::kFieldMax) continue;
       ++low;
       ++high;
       stepMarked(coords, marks, +1);

@@ -9,7 +9,6 @@
 namespace laserpic::editing {
 namespace {
 
-constexpr int kFieldMax = model::kPointCount - 1;
 constexpr int kCaptureReach = 3;  // the capture window is 7 by 7 units
 
 bool inCaptureWindow(const model::FigureModel& m, int i, int fx, int fy) {
@@ -45,7 +44,7 @@ PressResult pointMouseDown(model::FigureModel& m, MouseButton button, FigurePos 
 }  // namespace
 
 FigurePos mapPixel(int X, int Y) {
-  return {std::clamp(X / 2, 0, kFieldMax), std::clamp(Y / 2, 0, kFieldMax)};
+  return {std::clamp(X / 2, 0, model::kFieldMax), std::clamp(Y / 2, 0, model::kFieldMax)};
 }
 
 std::optional<SearchHit> SearchPoint(model::FigureModel& m, int fx, int fy, const SearchOptions& options) {

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "editing/area_shift.h"
+#include "shapes/drawing.h"
 #include "shapes/fitter.h"
 
 namespace laserpic::editing {
 namespace {
 
-constexpr double kFieldMax = model::kPointCount - 1;
 // "Во всё поле": the longer side spans 0..254, symmetric about the centre.
 constexpr double kFillHalf = model::kCentre;
 
@@ -38,37 +38,6 @@ void sineCosine(double degrees, double* s, double* c) {
   const double radians = degrees * M_PI / 180.0;
   *s = std::sin(radians);
   *c = std::cos(radians);
-}
-
-struct Box {
-  double left = 0, top = 0, right = 0, bottom = 0;
-  QPointF centre() const { return {(left + right) / 2, (top + bottom) / 2}; }
-};
-
-Box boxOf(const std::vector<QPointF>& points) {
-  Box b{points[0].x(), points[0].y(), points[0].x(), points[0].y()};
-  for (const QPointF& p : points) {
-    b.left = std::min(b.left, p.x());
-    b.right = std::max(b.right, p.x());
-    b.top = std::min(b.top, p.y());
-    b.bottom = std::max(b.bottom, p.y());
-  }
-  return b;
-}
-
-// Rounded once and pulled onto the field; `cut` is set when it had to be
-// pulled (NaN counts as beyond the low edge).
-std::uint8_t toField(double v, bool* cut) {
-  const double r = std::round(v);
-  if (!(r >= 0)) {
-    *cut = true;
-    return 0;
-  }
-  if (r > kFieldMax) {
-    *cut = true;
-    return static_cast<std::uint8_t>(kFieldMax);
-  }
-  return static_cast<std::uint8_t>(r);
 }
 
 }  // namespace
@@ -97,10 +66,9 @@ TransformResult transformFigure(const ExactPoints& original, const model::PointA
                                 const TransformParams& params) {
   TransformResult result;
   result.exact = original;
-  bool unused = false;
   for (int i = 0; i < model::kPointCount; ++i) {
-    result.x[size_t(i)] = toField(original[size_t(i)].x(), &unused);
-    result.y[size_t(i)] = toField(original[size_t(i)].y(), &unused);
+    result.x[size_t(i)] = shapes::toField(original[size_t(i)].x());
+    result.y[size_t(i)] = shapes::toField(original[size_t(i)].y());
   }
   std::vector<int> index;
   std::vector<QPointF> points;
@@ -133,9 +101,9 @@ TransformResult transformFigure(const ExactPoints& original, const model::PointA
     p = QPointF(pivot.x() + rx + params.moveX, pivot.y() + ry + params.moveY);
   }
   if (params.centre || params.fill) {
-    const Box box = boxOf(points);
-    const QPointF from = box.centre();
-    const double half = std::max(box.right - box.left, box.bottom - box.top) / 2;
+    const shapes::Bounds box = shapes::boundsOf(points);
+    const QPointF from((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+    const double half = std::max(box.width(), box.height()) / 2;
     const double k = params.fill && half > 0 ? kFillHalf / half : 1.0;
     const QPointF to(model::kCentre, model::kCentre);
     for (QPointF& p : points) p = to + (p - from) * k;
@@ -143,7 +111,7 @@ TransformResult transformFigure(const ExactPoints& original, const model::PointA
 
   for (size_t n = 0; n < index.size(); ++n) {
     bool cut = false;
-    const std::uint8_t fx = toField(points[n].x(), &cut), fy = toField(points[n].y(), &cut);
+    const std::uint8_t fx = shapes::toField(points[n].x(), &cut), fy = shapes::toField(points[n].y(), &cut);
     if (cut) ++result.clamped;
     const size_t i = size_t(index[n]);
     result.x[i] = fx;
@@ -177,11 +145,10 @@ RespaceResult respaceEvenly(const model::PointArray& x, const model::PointArray&
   size_t first = 0;
   for (size_t i = 1; i < spread.size(); ++i)
     if (QLineF(spread[i], start).length() < QLineF(spread[first], start).length()) first = i;
-  bool unused = false;
   for (int i = 0; i < model::kPointCount; ++i) {
     const QPointF& p = spread[(first + size_t(i)) % spread.size()];
-    result.x[size_t(i)] = toField(p.x(), &unused);
-    result.y[size_t(i)] = toField(p.y(), &unused);
+    result.x[size_t(i)] = shapes::toField(p.x());
+    result.y[size_t(i)] = shapes::toField(p.y());
   }
   return result;
 }

@@ -17,6 +17,8 @@ constexpr int kPictureFileSize = 2048;
 constexpr int kNoCapturedPoint = 1000;
 constexpr int kNoCurrentPoint = 500;
 constexpr std::uint8_t kCentre = 127;
+// The largest coordinate of the field, whose points run 0..kFieldMax.
+constexpr int kFieldMax = 255;
 
 
 // What the held mouse button is doing on the drawing area.

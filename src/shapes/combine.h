@@ -3,7 +3,6 @@
 
 // Figures and drawings fitted together into one figure, each keeping its
 // place: what the editor's "add" commands and laserpic-cli merge do.
-#include <functional>
 #include <vector>
 
 #include "model/figure_model.h"
@@ -11,10 +10,6 @@
 #include "shapes/fitter.h"
 
 namespace laserpic::shapes {
-
-// Runs a fit; fitDrawing when empty. The editor passes one that runs on a
-// worker thread.
-using Fitter = std::function<FitResult(const Drawing&, Placement)>;
 
 // The figure as one closed stroke in field units. Empty when all its points
 // sit on one spot: that is the cleared field, and joining it to what is

@@ -3,6 +3,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <vector>
+
 #include "model/figure_model.h"
 #include "shapes/drawing.h"
 
@@ -63,6 +66,11 @@ FitResult fitDrawing(const Drawing& drawing, Placement placement, const FitOptio
 // beam rather than a picture. fitDrawing refuses such a drawing; whoever
 // only places one (placedDrawing) asks here first.
 QString degenerateReason(const Drawing& drawing, Placement placement);
+
+// Runs a fit: fitDrawing, or what stands in for it. An empty one means
+// fitDrawing where it is asked for; the editor passes one that runs on a
+// worker thread, and tests one that is slower.
+using Fitter = std::function<FitResult(const Drawing&, Placement)>;
 
 // The drawing in field units as fitDrawing places it, before any point is
 // spread: what a fitted drawing becomes when it joins others that keep

@@ -151,20 +151,6 @@ Glyph smallFromCapital(Glyph capital) {
   return capital;
 }
 
-// The bounds of a glyph's lines; a level line has a box of no height.
-QRectF inkBox(const Drawing& d) {
-  double left = std::numeric_limits<double>::max(), top = left;
-  double right = std::numeric_limits<double>::lowest(), bottom = right;
-  for (const Stroke& s : d)
-    for (const QPointF& p : s.points) {
-      left = std::min(left, p.x());
-      right = std::max(right, p.x());
-      top = std::min(top, p.y());
-      bottom = std::max(bottom, p.y());
-    }
-  return left <= right ? QRectF(QPointF(left, top), QPointF(right, bottom)) : QRectF();
-}
-
 // `d` scaled by `scale` about `from`, which lands on `to`.
 Drawing placed(const Drawing& d, const QPointF& from, double scale, const QPointF& to) {
   Drawing out = d;
@@ -189,7 +175,7 @@ std::vector<std::pair<char32_t, Glyph>> composedMarks(const std::function<const 
   // Quotes are the face's comma: on the baseline, at the top of the
   // capitals, or there turned round; alone or two side by side.
   if (const Glyph* comma = glyph(U',')) {
-    const QRectF box = inkBox(comma->strokes);
+    const QRectF box = boundsOf(comma->strokes).rect();
     const QPointF raise(0, -kCap - box.top());
     const struct {
       char32_t mark;
@@ -225,7 +211,7 @@ std::vector<std::pair<char32_t, Glyph>> composedMarks(const std::function<const 
   for (const auto& q : guillemets) {
     const Glyph* g = glyph(q.from);
     if (!g) continue;
-    const QRectF box = inkBox(g->strokes);
+    const QRectF box = boundsOf(g->strokes).rect();
     if (box.height() <= 0) continue;
     const double scale = kSmall / 2 / box.height();
     const double width = box.width() * scale, bearing = 3;
@@ -241,7 +227,7 @@ std::vector<std::pair<char32_t, Glyph>> composedMarks(const std::function<const 
   // long as the hyphen, the em dash (and the bar) as wide as the letters'
   // em, the capital height over 0.7.
   if (const Glyph* hyphen = glyph(U'-')) {
-    const QRectF box = inkBox(hyphen->strokes);
+    const QRectF box = boundsOf(hyphen->strokes).rect();
     const double rightBearing = hyphen->advance - box.right();
     const double en = box.width(), em = std::round(kCap / 0.7);
     for (const auto& [mark, length] :
@@ -257,7 +243,7 @@ std::vector<std::pair<char32_t, Glyph>> composedMarks(const std::function<const 
   const Glyph* n = glyph(U'N');
   const Glyph* o = glyph(U'o');
   if (n && o) {
-    const QRectF nBox = inkBox(n->strokes), oBox = inkBox(o->strokes);
+    const QRectF nBox = boundsOf(n->strokes).rect(), oBox = boundsOf(o->strokes).rect();
     const double scale = 0.5;
     const double left = nBox.right() + 2;
     Glyph numero = *n;
@@ -270,14 +256,14 @@ std::vector<std::pair<char32_t, Glyph>> composedMarks(const std::function<const 
   // ° is a small o at the top of the capitals, • one at the hyphen's height.
   const Glyph* hyphen = glyph(U'-');
   if (o) {
-    const QRectF oBox = inkBox(o->strokes);
+    const QRectF oBox = boundsOf(o->strokes).rect();
     const double scale = 0.4, bearing = 3;
     Glyph degree;
     degree.strokes = placed(o->strokes, oBox.topLeft(), scale, {bearing, -kCap});
     degree.advance = bearing * 2 + oBox.width() * scale;
     if (hyphen) {
       Glyph bullet = degree;
-      const double middle = inkBox(hyphen->strokes).center().y();
+      const double middle = boundsOf(hyphen->strokes).rect().center().y();
       bullet.strokes = placed(o->strokes, oBox.center(), scale, {bearing + oBox.width() * scale / 2, middle});
       add(U'•', std::move(bullet));
     }
@@ -286,10 +272,10 @@ std::vector<std::pair<char32_t, Glyph>> composedMarks(const std::function<const 
   // · is the full stop at the hyphen's height.
   const Glyph* stop = glyph(U'.');
   if (stop && hyphen) {
-    const QRectF box = inkBox(stop->strokes);
-    add(U'·',
-        {placed(stop->strokes, box.center(), 1, {box.center().x(), inkBox(hyphen->strokes).center().y()}),
-         stop->advance});
+    const QRectF box = boundsOf(stop->strokes).rect();
+    add(U'·', {placed(stop->strokes, box.center(), 1,
+                      {box.center().x(), boundsOf(hyphen->strokes).rect().center().y()}),
+               stop->advance});
   }
 
   // € is C and ₽ is P, each with bars across that reach out on the left.
@@ -301,7 +287,7 @@ std::vector<std::pair<char32_t, Glyph>> composedMarks(const std::function<const 
   for (const auto& b : barred) {
     const Glyph* g = glyph(b.from);
     if (!g) continue;
-    const QRectF box = inkBox(g->strokes);
+    const QRectF box = boundsOf(g->strokes).rect();
     const double shift = 3;
     Glyph mark;
     mark.strokes = placed(g->strokes, {}, 1, {shift, 0});
@@ -315,7 +301,7 @@ std::vector<std::pair<char32_t, Glyph>> composedMarks(const std::function<const 
   // × is + turned by 45 degrees, its arms as long as the +'s half-width;
   // ± is + with a bar under it.
   if (const Glyph* plus = glyph(U'+')) {
-    const QRectF box = inkBox(plus->strokes);
+    const QRectF box = boundsOf(plus->strokes).rect();
     const QPointF c = box.center();
     Glyph times = *plus;
     const double k = std::sqrt(0.5) * 0.75;
@@ -334,7 +320,7 @@ std::vector<std::pair<char32_t, Glyph>> composedMarks(const std::function<const 
 
   // … is three full stops, closer than three in a row.
   if (stop) {
-    const QRectF box = inkBox(stop->strokes);
+    const QRectF box = boundsOf(stop->strokes).rect();
     const double step = box.width() + 4;
     Glyph dots = *stop;
     for (const int i : {1, 2}) append(&dots.strokes, placed(stop->strokes, {}, 1, {step * i, 0}));

@@ -3,15 +3,15 @@
 
 namespace laserpic::ui {
 
-Fitter& fitter() {
-  static Fitter current = [](const shapes::Drawing& drawing, shapes::Placement placement) {
+shapes::Fitter& fitter() {
+  static shapes::Fitter current = [](const shapes::Drawing& drawing, shapes::Placement placement) {
     return shapes::fitDrawing(drawing, placement);
   };
   return current;
 }
 
 shapes::FitResult fitOffThread(const shapes::Drawing& drawing, shapes::Placement placement) {
-  const Fitter fit = fitter();
+  const shapes::Fitter fit = fitter();
   return offThread([&] { return fit(drawing, placement); });
 }
 

@@ -34,8 +34,7 @@ auto offThread(Task task) {
 
 // The fitter the windows use. Tests put a slower one in its place to see
 // what the windows do while they wait.
-using Fitter = std::function<shapes::FitResult(const shapes::Drawing&, shapes::Placement)>;
-Fitter& fitter();
+shapes::Fitter& fitter();
 
 // fitter() on a worker thread.
 shapes::FitResult fitOffThread(const shapes::Drawing& drawing, shapes::Placement placement);

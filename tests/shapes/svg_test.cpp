@@ -29,7 +29,7 @@ QByteArray svg(const QByteArray& body, const QByteArray& viewBox = "0 0 1000 100
   return "<svg xmlns='http://www.w3.org/2000/svg' viewBox='" + viewBox + "'>" + body + "</svg>";
 }
 
-QRectF boundsOf(const shapes::Drawing& d) {
+QRectF inkBounds(const shapes::Drawing& d) {
   QRectF box;
   for (const auto& s : d)
     for (const QPointF& p : s.points)
@@ -118,7 +118,7 @@ TEST(SvgRead, ShapesWithTheirTransforms) {
     const DrawingResult r = readDrawing(c.svg);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(closedFlags(r.drawing), c.closed);
-    expectNear(boundsOf(r.drawing), c.bounds);
+    expectNear(inkBounds(r.drawing), c.bounds);
   }
 }
 

@@ -23,7 +23,7 @@ class InProcessOutlineFonts : public ::testing::Environment {
 };
 const auto* const kOutlineFonts = ::testing::AddGlobalTestEnvironment(new InProcessOutlineFonts);
 
-QRectF boundsOf(const Drawing& d) {
+QRectF inkBounds(const Drawing& d) {
   QRectF box;
   for (const auto& s : d)
     for (const QPointF& p : s.points) box |= QRectF(p, QSizeF(1e-9, 1e-9));
@@ -120,7 +120,7 @@ TEST(Text, WordsFillTheFieldLetterByLetter) {
     // Each letter, laid out alone and placed where the word puts it, holds
     // figure points; and the letters come left to right.
     const shapes::TextDrawing word = shapes::textDrawing(text, c.font);
-    const QRectF wordBox = boundsOf(word.drawing);
+    const QRectF wordBox = inkBounds(word.drawing);
     const double scale = 251.0 / wordBox.width();
     size_t first = 0;
     double lastLeft = -1;
@@ -129,7 +129,7 @@ TEST(Text, WordsFillTheFieldLetterByLetter) {
       ASSERT_TRUE(alone.ok);
       const Drawing part(word.drawing.begin() + first, word.drawing.begin() + first + alone.drawing.size());
       first += alone.drawing.size();
-      const QRectF box = boundsOf(part);
+      const QRectF box = inkBounds(part);
       const QRectF placed((box.left() - wordBox.left()) * scale + 2, 0, box.width() * scale, 255);
       const int inside = static_cast<int>(
           std::count_if(figure.begin(), figure.end(), [&](const QPointF& p) { return placed.contains(p); }));
@@ -146,14 +146,14 @@ TEST(Text, LinesStackAndCentre) {
   const shapes::TextDrawing top = shapes::textDrawing(QStringLiteral("ABC"));
   ASSERT_TRUE(two.ok && top.ok);
   const Drawing second(two.drawing.begin() + top.drawing.size(), two.drawing.end());
-  const QRectF upper = boundsOf(top.drawing), lower = boundsOf(second);
+  const QRectF upper = inkBounds(top.drawing), lower = inkBounds(second);
   EXPECT_GT(lower.top(), upper.bottom());
   EXPECT_NEAR(lower.center().x(), upper.center().x(), 3);
 
   // Windows line ends are line ends too.
   const shapes::TextDrawing crlf = shapes::textDrawing(QStringLiteral("ABC\r\nI"));
   ASSERT_TRUE(crlf.ok);
-  EXPECT_EQ(boundsOf(crlf.drawing), boundsOf(two.drawing));
+  EXPECT_EQ(inkBounds(crlf.drawing), inkBounds(two.drawing));
 }
 
 TEST(Text, MissingCharactersAreNamedAndLeftOut) {
@@ -173,7 +173,7 @@ TEST(Text, MissingCharactersAreNamedAndLeftOut) {
     ASSERT_TRUE(d.ok) << d.error.toStdString();
     EXPECT_EQ(d.missing, QStringList{QString::fromUtf8(c.named)});
     const shapes::TextDrawing kept = shapes::textDrawing(QString::fromUtf8(c.kept), c.font);
-    EXPECT_EQ(boundsOf(d.drawing), boundsOf(kept.drawing));
+    EXPECT_EQ(inkBounds(d.drawing), inkBounds(kept.drawing));
 
     const shapes::TextFigure f = shapes::textFigure(QString::fromUtf8(c.text), c.font);
     ASSERT_TRUE(f.ok);
@@ -257,8 +257,8 @@ TEST(Text, EveryRussianLetterHasAGlyphOfItsOwn) {
         << "same glyph as another letter: " << QString(letter).toStdString();
   }
   // Small letters stand no higher than the breve of й.
-  const QRectF small = boundsOf(shapes::textDrawing(QStringLiteral("э")).drawing);
-  const QRectF capital = boundsOf(shapes::textDrawing(QStringLiteral("Э")).drawing);
+  const QRectF small = inkBounds(shapes::textDrawing(QStringLiteral("э")).drawing);
+  const QRectF capital = inkBounds(shapes::textDrawing(QStringLiteral("Э")).drawing);
   EXPECT_LT(small.height(), capital.height() * 0.8);
 }
 
@@ -276,7 +276,7 @@ TEST(Text, HersheyFacesDrawTheMarksOfRussianText) {
       EXPECT_FALSE(d.drawing.empty());
       EXPECT_TRUE(d.missing.isEmpty()) << d.missing.join(", ").toStdString();
       // Marks stand between the top of a capital and the foot of a descender.
-      const QRectF box = boundsOf(d.drawing);
+      const QRectF box = inkBounds(d.drawing);
       EXPECT_GE(box.top(), -21.5);
       EXPECT_LE(box.bottom(), 7.5);
       const shapes::TextFigure f = shapes::textFigure(QStringLiteral("А") + mark + QStringLiteral("Б"), font);
@@ -286,12 +286,12 @@ TEST(Text, HersheyFacesDrawTheMarksOfRussianText) {
     }
   }
   // A non-breaking space moves the pen as a space does.
-  EXPECT_EQ(boundsOf(shapes::textDrawing(QStringLiteral("А\u00A0Б")).drawing),
-            boundsOf(shapes::textDrawing(QStringLiteral("А Б")).drawing));
+  EXPECT_EQ(inkBounds(shapes::textDrawing(QStringLiteral("А\u00A0Б")).drawing),
+            inkBounds(shapes::textDrawing(QStringLiteral("А Б")).drawing));
 
   // The shapes that tell the marks apart.
   const auto box = [](const char* text) {
-    return boundsOf(shapes::textDrawing(QString::fromUtf8(text)).drawing);
+    return inkBounds(shapes::textDrawing(QString::fromUtf8(text)).drawing);
   };
   EXPECT_LT(box("«").height(), box("x").height());  // angles smaller than a small letter
   EXPECT_GT(box("«").top(), box("x").top());

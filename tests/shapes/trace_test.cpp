@@ -35,7 +35,7 @@ auto disc(QPointF centre, double radius, QColor colour = Qt::black) {
   };
 }
 
-QRectF boundsOf(const shapes::Drawing& d) {
+QRectF inkBounds(const shapes::Drawing& d) {
   QRectF box;
   for (const auto& s : d)
     for (const QPointF& p : s.points) box |= QRectF(p, QSizeF(1e-9, 1e-9));
@@ -166,7 +166,7 @@ TEST(Trace, WhatCountsAsInk) {
     const shapes::TraceResult t = shapes::traceImage(c.image, c.options);
     ASSERT_TRUE(t.ok) << t.error.toStdString();
     EXPECT_EQ(t.drawing.size(), c.strokes);
-    const QRectF box = boundsOf(t.drawing);
+    const QRectF box = inkBounds(t.drawing);
     EXPECT_NEAR(box.left(), c.bounds.left(), 1.0);
     EXPECT_NEAR(box.top(), c.bounds.top(), 1.0);
     EXPECT_NEAR(box.right(), c.bounds.right(), 1.0);
@@ -215,7 +215,7 @@ TEST(Trace, LargePictureIsScaledDownAndTracedInItsOwnPixels) {
   const QImage wide = picture(6000, 1000, Qt::white, disc({4500, 500}, 400), QImage::Format_RGB32);
   const shapes::TraceResult t = shapes::traceImage(wide);
   ASSERT_TRUE(t.ok) << t.error.toStdString();
-  const QRectF box = boundsOf(t.drawing);
+  const QRectF box = inkBounds(t.drawing);
   // One traced pixel is about three of the picture's.
   EXPECT_NEAR(box.left(), 4100, 4);
   EXPECT_NEAR(box.right(), 4900, 4);

@@ -169,7 +169,7 @@ TEST_F(FigureFilesWindowTest, SvgReaderThatCrashesLeavesTheEditorAsItWas) {
 // A slow fit runs beside the window: it paints, the cursor waits, and a
 // click made meanwhile is dropped rather than applied to the new figure.
 TEST_F(FigureFilesWindowTest, ClicksDuringASlowFitAreDropped) {
-  const ui::Fitter original = ui::fitter();
+  const shapes::Fitter original = ui::fitter();
   ui::fitter() = [&original](const shapes::Drawing& drawing, shapes::Placement placement) {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     return original(drawing, placement);

@@ -3,15 +3,19 @@
 
 // A static 2-D tree over points that each carry a group label: the nearest
 // point of another group, found in logarithmic time however the points
-// crowd. The fitter joins the parts of a drawing with it.
+// crowd. The joins stage (joins.cpp) finds the parts nearest each other
+// with it.
 #include <QPointF>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <vector>
 
-namespace laserpic::shapes::detail {
+#include "shapes/drawing.h"
+
+namespace laserpic::shapes::fit {
 
 class PointTree {
  public:
@@ -89,15 +93,16 @@ class PointTree {
     int left = -1, right = -1;
     int axis = 0;
     double split = 0;
-    double x0, y0, x1, y1;
+    Bounds box;
     int label = -1;
   };
 
   static constexpr int kLeafSize = 16;
 
   static double boxDistance2(const Node& n, const QPointF& q) {
-    const double dx = q.x() < n.x0 ? n.x0 - q.x() : q.x() > n.x1 ? q.x() - n.x1 : 0;
-    const double dy = q.y() < n.y0 ? n.y0 - q.y() : q.y() > n.y1 ? q.y() - n.y1 : 0;
+    const Bounds& b = n.box;
+    const double dx = q.x() < b.left ? b.left - q.x() : q.x() > b.right ? q.x() - b.right : 0;
+    const double dy = q.y() < b.top ? b.top - q.y() : q.y() > b.bottom ? q.y() - b.bottom : 0;
     return dx * dx + dy * dy;
   }
 
@@ -109,15 +114,11 @@ class PointTree {
     fresh.lo = lo;
     fresh.hi = hi;
     mNodes.push_back(fresh);
-    double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
-    for (int k = lo; k < hi; ++k) {
-      const QPointF& p = mSorted[size_t(k)].p;
-      x0 = std::min(x0, p.x()), y0 = std::min(y0, p.y()), x1 = std::max(x1, p.x()), y1 = std::max(y1, p.y());
-    }
-    Node& node = mNodes[size_t(id)];
-    node.x0 = x0, node.y0 = y0, node.x1 = x1, node.y1 = y1;
+    const Bounds box =
+        boundsOf(std::span<const Sorted>(mSorted).subspan(size_t(lo), size_t(hi - lo)), &Sorted::p);
+    mNodes[size_t(id)].box = box;
     if (hi - lo <= kLeafSize) return id;
-    const int axis = (x1 - x0) >= (y1 - y0) ? 0 : 1;
+    const int axis = box.width() >= box.height() ? 0 : 1;
     const int mid = lo + (hi - lo) / 2;
     const auto first = mSorted.begin() + lo, middle = mSorted.begin() + mid, last = mSorted.begin() + hi;
     if (axis == 0)
@@ -149,4 +150,4 @@ class PointTree {
   std::vector<Node> mNodes;
 };
 
-}  // namespace laserpic::shapes::detail
+}  // namespace laserpic::shapes::fit
