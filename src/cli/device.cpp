@@ -129,8 +129,10 @@ int runUpload(const QStringList& args) {
       figure.x, figure.y, sentName, !parsed.has("--no-invert-x"), !parsed.has("--no-invert-y"));
   // Out before the transfer, so that a script sees it even if the upload is
   // interrupted.
-  say(QStringLiteral("имя в устройстве: %1").arg(sentName));
-  std::fflush(stdout);
+  platform::withoutBrokenPipe([&] {
+    say(QStringLiteral("имя в устройстве: %1").arg(sentName));
+    std::fflush(stdout);
+  });
   return send(
       parsed.value(QStringLiteral("--port")), link::StopBits::One, upload.frames,
       [&](const link::SendResult& result) {

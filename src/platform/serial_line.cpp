@@ -71,6 +71,7 @@ void releaseDevicesOnSignals() {}
 void releaseHeldDevices(bool) noexcept {}
 void releaseAlsoWith(void (*)(bool) noexcept) {}
 void keepRunningOnBrokenPipe() {}
+void withoutBrokenPipe(const std::function<void()>& write) { write(); }
 
 // A port opened without sharing is exclusive already; nothing to add.
 DeviceClaim::DeviceClaim() = default;
@@ -286,6 +287,19 @@ void releaseDevicesOnSignals() {
 }
 
 void keepRunningOnBrokenPipe() { ::signal(SIGPIPE, SIG_IGN); }
+
+void withoutBrokenPipe(const std::function<void()>& write) {
+  sigset_t pipe, before;
+  ::sigemptyset(&pipe);
+  ::sigaddset(&pipe, SIGPIPE);
+  ::pthread_sigmask(SIG_BLOCK, &pipe, &before);
+  write();
+  // A SIGPIPE the write raised waits, blocked, for this thread: take it.
+  const timespec now{0, 0};
+  while (::sigtimedwait(&pipe, nullptr, &now) == SIGPIPE) {
+  }
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
 
 DeviceClaim::DeviceClaim() = default;
 

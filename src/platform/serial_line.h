@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 
 // Linux is the system this program is built and tested on. The Windows
@@ -69,6 +70,11 @@ void releaseAlsoWith(void (*release)(bool closeDescriptors) noexcept);
 // makes the next write fail with EPIPE instead of ending the process, so a
 // transfer that went through is not reported as killed.
 void keepRunningOnBrokenPipe();
+
+// Runs `write` with SIGPIPE held back and any it raised dropped: what a
+// program prints before it takes the line must not end it when nobody reads,
+// while a SIGPIPE sent later still releases the line and ends it.
+void withoutBrokenPipe(const std::function<void()>& write);
 
 // Holds a serial device against other programs while it lives: it opens the
 // device itself, refuses one that another program holds in exclusive mode

@@ -474,9 +474,9 @@ TEST(SvgRead, ADocumentsOwnMiterLimitsAreDrawnAsLimits) {
     std::copy_if(r.drawing.begin(), r.drawing.end(), std::back_inserter(closed),
                  [](const shapes::Stroke& s) { return s.closed && s.points.size() > 2; });
     ASSERT_EQ(closed.size(), 2u);
-    expectNear(boundsOf({closed[0]}), QRectF(100, 100, 200, 200));
-    expectNear(boundsOf({closed[1]}), QRectF(500, 500, 200, 200));
-    expectNear(boundsOf(r.drawing), QRectF(0, 0, 700, 700));
+    expectNear(inkBounds({closed[0]}), QRectF(100, 100, 200, 200));
+    expectNear(inkBounds({closed[1]}), QRectF(500, 500, 200, 200));
+    expectNear(inkBounds(r.drawing), QRectF(0, 0, 700, 700));
   }
 }
 

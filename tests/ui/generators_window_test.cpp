@@ -6,14 +6,13 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 #include <QToolButton>
 
 #include "generators/generators.h"
 #include "support/controls.h"
 #include "support/history.h"
+#include "support/user_input.h"
 #include "ui/base_form.h"
 
 using namespace laserpic;
@@ -63,19 +62,7 @@ class GeneratorWindow : public ::testing::Test {
     }
   }
   // One click on the slider's left arrow, as the user would make it.
-  static void stepDown(QScrollBar* s) {
-    QStyleOptionSlider o;
-    o.initFrom(s);
-    o.orientation = s->orientation();
-    o.minimum = s->minimum();
-    o.maximum = s->maximum();
-    o.sliderPosition = o.sliderValue = s->value();
-    o.singleStep = s->singleStep();
-    o.pageStep = s->pageStep();
-    o.subControls = QStyle::SC_All;
-    const QRect arrow = s->style()->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarSubLine, s);
-    QTest::mouseClick(s, Qt::LeftButton, {}, arrow.center());
-  }
+  static void stepDown(QScrollBar* s) { fakes::clickArrow(s, QStyle::SC_ScrollBarSubLine); }
 
   model::FigureModel model;
   ui::TBaseForm form;

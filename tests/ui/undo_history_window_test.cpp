@@ -13,10 +13,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
@@ -26,11 +24,14 @@
 #include "support/history.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_files.h"
+#include "support/user_input.h"
 #include "ui/base_form.h"
 #include "ui/surfaces.h"
 
 using namespace laserpic;
+using fakes::clickArrow;
 using fakes::control;
+using fakes::whenModal;
 
 namespace {
 
@@ -54,33 +55,6 @@ class UndoHistoryWindow : public ::testing::Test {
   void activate() {
     QApplication::setActiveWindow(&form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-  }
-  // One click on a slider's arrow, as the user makes it.
-  static void clickArrow(QScrollBar* s, QStyle::SubControl arrow) {
-    QStyleOptionSlider o;
-    o.initFrom(s);
-    o.orientation = s->orientation();
-    o.minimum = s->minimum();
-    o.maximum = s->maximum();
-    o.sliderPosition = o.sliderValue = s->value();
-    o.singleStep = s->singleStep();
-    o.pageStep = s->pageStep();
-    o.subControls = QStyle::SC_All;
-    QTest::mouseClick(s, Qt::LeftButton, {},
-                      s->style()->subControlRect(QStyle::CC_ScrollBar, &o, arrow, s).center());
-  }
-  // Runs `act` on the next modal window once `open` has opened it.
-  static bool whenModal(const std::function<void(QWidget*)>& act, const std::function<void()>& open) {
-    bool opened = false;
-    QTimer::singleShot(0, [&] {
-      if (QWidget* w = QApplication::activeModalWidget()) {
-        opened = true;
-        act(w);
-      }
-    });
-    open();
-    QApplication::processEvents();
-    return opened;
   }
   model::FigurePoints figure() const { return model::figureOf(m); }
 

@@ -29,6 +29,7 @@
 #include "support/history.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_files.h"
+#include "support/user_input.h"
 #include "ui/base_form.h"
 #include "ui/surfaces.h"
 #include "ui/text_form.h"
@@ -93,19 +94,8 @@ class WordsWindowTest : public ::testing::Test {
     ASSERT_TRUE(prompts.messages.empty());
   }
 
-  // Answers the next modal window with `act` once it is open; tells
-  // whether one opened.
-  bool whenModal(const std::function<void(QWidget*)>& act, const std::function<void()>& open) {
-    bool opened = false;
-    QTimer::singleShot(0, [&] {
-      if (QWidget* w = QApplication::activeModalWidget()) {
-        opened = true;
-        act(w);
-      }
-    });
-    open();
-    QApplication::processEvents();
-    return opened;
+  static bool whenModal(const std::function<void(QWidget*)>& act, const std::function<void()>& open) {
+    return fakes::whenModal(act, open);
   }
 
   static void typeAndAccept(QWidget* window, const QString& text) {
