@@ -64,13 +64,25 @@ QString crashName(int crashExitCode) {
 #else
 namespace {
 
+// What runs between fork and exec runs on the small stack QProcess lends the
+// child, in the parent's memory: an address sanitizer's padded frames would
+// overrun it into the parent's own.
+#if defined(__has_attribute)
+#if __has_attribute(no_sanitize)
+#define LASERPIC_CHILD_SIDE __attribute__((no_sanitize("address")))
+#endif
+#endif
+#ifndef LASERPIC_CHILD_SIDE
+#define LASERPIC_CHILD_SIDE
+#endif
+
 #ifndef CLOSE_RANGE_CLOEXEC
 #define CLOSE_RANGE_CLOEXEC (1U << 2)
 #endif
 
 // Every descriptor above the standard streams closes at exec. Marked rather
 // than closed: QProcess reports a failed exec through a pipe of its own.
-void closeAtExec() {
+LASERPIC_CHILD_SIDE void closeAtExec() {
 #if defined(__linux__) && defined(SYS_close_range)
   if (syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
 #endif
@@ -82,7 +94,7 @@ void closeAtExec() {
 }
 
 // Runs in the child between fork and exec: plain system calls only.
-void applyLimits(const ChildLimits& limits, pid_t parent) {
+LASERPIC_CHILD_SIDE void applyLimits(const ChildLimits& limits, pid_t parent) {
 #ifdef __linux__
   // The parent may have died before the request took hold; the child then
   // already belongs to another process.
