@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -155,12 +157,54 @@ TEST_F(BaseFormTest, HotColourShowsAtTheNextRedraw) {
   EXPECT_EQ(previewPixel(60, 127), kYellow);
 }
 
+// Every button of the tool row, as the running window has it: its hint, and
+// whether it shows. A button the table does not know fails too.
 TEST_F(BaseFormTest, EveryToolButtonHasItsHint) {
-  EXPECT_EQ(control<QToolButton>(form, "SpeedButtonOpenPic")->toolTip(),
-            QString("Открыть файл лазерной картинки для редактирования"));
-  EXPECT_EQ(control<QToolButton>(form, "SpeedButtonUndo")->toolTip(), QString("вернуть прежнюю картинку"));
-  EXPECT_EQ(control<QToolButton>(form, "SpeedButtonWeb")->toolTip(), QString("включить - выключить  сетку"));
-  EXPECT_TRUE(control<QToolButton>(form, "SpeedButtonUstProgram")->isHidden());
+  const struct {
+    const char* name;
+    const char* hint;
+    bool shown;
+  } rows[] = {
+      {"SpeedButtonLoadPicture", "Вставить картинку-подложку для обрисовки", true},
+      {"SpeedButtonOpenPic", "Открыть файл лазерной картинки для редактирования", true},
+      {"SpeedButtonSavePic", "Сохранить файл лазерной картинки", true},
+      {"SpeedButtonLink", "Загрузить картинку лазера в автономное устройство", true},
+      {"SpeedButtonUstProgram", "Установить запрограммированную лазерную картинку", false},
+      {"SpeedButtonAddPic", "Добавить к фигуре рисунок из файла (.fgr, .ild, .svg)", true},
+      {"SpeedButtonUndo", "вернуть прежнюю картинку", true},
+      {"SpeedButtonInsertPoint", "Вставить точку", true},
+      {"SpeedButtonDeletePoint", "Удалить точку", true},
+      {"SpeedButton16", "Вставить картинку из буфера в текущую сцену", false},
+      {"SpeedButton15", "Копировать картинку в буфер", false},
+      {"SpeedButtonRedo", "вернуть отменённое изменение", true},
+      {"SpeedButtonPicVisible", "включить - выключить  картинку", true},
+      {"SpeedButtonWeb", "включить - выключить  сетку", true},
+      {"SpeedButtonDirect", "Выбирает направление захвата точки", true},
+      {"SpeedButtonRotatePoints", "Сместить начальную точку по контуру", true},
+      {"SpeedButtonNormalPoints", "Нормализация расстояний между точками", true},
+      {"SpeedButtonNormaliz", "Пересчитать точки", false},
+      {"SpeedButtonText", "Текст", true},
+      {"SpeedButtonTrace", "Обвести фон", true},
+      {"SpeedButtonTransform", "Преобразование", true},
+      {"SpeedButtonEvenLength", "Равномерно по длине", true},
+      {"SpeedButtonTools", "Дополнительные Опции ", true},
+      {"SpeedButtonAbout", "О программе", true},
+  };
+  int inRow = 0;
+  for (QToolButton* b : form.findChildren<QToolButton*>()) {
+    if (b->parentWidget() != &form || b->y() != 0) continue;
+    ++inRow;
+    const std::string name = b->objectName().toStdString();
+    const auto* row = std::find_if(std::begin(rows), std::end(rows),
+                                   [&](const auto& r) { return name == r.name; });
+    ASSERT_NE(row, std::end(rows)) << "a tool button the table does not know: " << name;
+    EXPECT_EQ(b->toolTip(), QString::fromUtf8(row->hint)) << name;
+    EXPECT_EQ(b->isVisibleTo(&form), row->shown) << name;
+  }
+  EXPECT_EQ(inRow, int(std::size(rows)));  // none of the table is missing from the row
+}
+
+TEST_F(BaseFormTest, WorkAreaStandsWhereTheDesignPutsIt) {
   EXPECT_TRUE(control<QGroupBox>(form, "GroupBox1")->isHidden());
   EXPECT_EQ(control<ui::PaintBox>(form, "PaintBoxDraw")->geometry(), QRect(8, 24, 512, 512));
   EXPECT_EQ(control<ui::PaintBox>(form, "PaintBoxView")->geometry(), QRect(544, 32, 256, 256));
