@@ -16,7 +16,7 @@ const QString kPrefix = QStringLiteral("unsaved-");
 }  // namespace
 
 QString recoveryFolder() {
-  // The base directory specification ignores a relative path, as an empty one.
+  // The desktop's folder rules ignore a relative path, as an empty one.
   QString state = qEnvironmentVariable("XDG_STATE_HOME");
   if (state.isEmpty() || !QDir::isAbsolutePath(state))
     state = QDir::homePath() + QStringLiteral("/.local/state");

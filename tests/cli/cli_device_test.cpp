@@ -305,17 +305,8 @@ TEST_F(CliDeviceTest, SignalMidUploadLeavesThePortFreeAndEndsByThatSignal) {
   ::setrlimit(RLIMIT_CORE, &noCore);
   for (const int signal : kEndingSignals) {
     SCOPED_TRACE(strsignal(signal));
-    // A far end that reads nothing: what the tool writes finds no room. The
-    // system moves written bytes on a while later, so fill until a pause
-    // frees nothing more.
-    const int flags = ::fcntl(slave, F_GETFL);
-    ::fcntl(slave, F_SETFL, flags | O_NONBLOCK);
-    const QByteArray filler(4096, 'f');
-    for (qint64 filled = 1; filled > 0; QTest::qSleep(200)) {
-      filled = 0;
-      for (ssize_t n; (n = ::write(slave, filler.constData(), filler.size())) > 0;) filled += n;
-    }
-    ::fcntl(slave, F_SETFL, flags);
+    // A far end that reads nothing: what is sent finds no room and waits.
+    cliLine.fillUntilFull();
 
     const pid_t child = spawnCli({"upload", picture, "--port", "com1"}, cliLine.slaveName());
     ASSERT_GT(child, 0);

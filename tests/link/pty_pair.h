@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <optional>
+#include <thread>
 
 #include "support/scoped_environment.h"
 
@@ -68,6 +69,20 @@ class PtyPair {
 
   // The descriptor the pair itself holds on the program's end.
   int slaveFd() const { return mSlave; }
+
+  // A far end that reads nothing: the line is filled from the slave's side
+  // until no room is left, so what is written next waits. The system moves
+  // written bytes on a while later, so it fills until a pause frees nothing.
+  void fillUntilFull() {
+    const int flags = ::fcntl(mSlave, F_GETFL);
+    ::fcntl(mSlave, F_SETFL, flags | O_NONBLOCK);
+    const QByteArray filler(4096, 'f');
+    for (qint64 filled = 1; filled > 0; std::this_thread::sleep_for(std::chrono::milliseconds(200))) {
+      filled = 0;
+      for (ssize_t n; (n = ::write(mSlave, filler.constData(), filler.size())) > 0;) filled += n;
+    }
+    ::fcntl(mSlave, F_SETFL, flags);
+  }
 
   // The line settings as the far end sees them.
   std::optional<termios> lineSettings() const {

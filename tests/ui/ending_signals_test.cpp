@@ -240,15 +240,8 @@ TEST(EndingSignals, AnUploadCutShortLeavesThePortFree) {
   const QString lockPath = platform::lockFilePath(line.slaveName());
   for (const int signal : kWatched) {
     SCOPED_TRACE(strsignal(signal));
-    // A far end that reads nothing: the upload finds no room and waits.
-    const int flags = ::fcntl(slave, F_GETFL);
-    ::fcntl(slave, F_SETFL, flags | O_NONBLOCK);
-    const QByteArray filler(4096, 'f');
-    for (qint64 filled = 1; filled > 0; QTest::qSleep(200)) {
-      filled = 0;
-      for (ssize_t n; (n = ::write(slave, filler.constData(), filler.size())) > 0;) filled += n;
-    }
-    ::fcntl(slave, F_SETFL, flags);
+    // A far end that reads nothing: what is sent finds no room and waits.
+    line.fillUntilFull();
 
     QTemporaryDir state;
     Session session("upload", state.path(), line.slaveName());
