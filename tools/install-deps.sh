@@ -12,7 +12,7 @@ packages=(
   libwmf-dev libemf2svg-dev fonts-dejavu-core fontconfig libseccomp-dev
   hershey-fonts-data libhersheyfont-dev libpotrace-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  librsvg2-bin adwaita-icon-theme
+  librsvg2-bin adwaita-icon-theme potrace valgrind
   xvfb xauth fonts-liberation qt6-translations-l10n
   clang-14 libclang-rt-14-dev
   desktop-file-utils shared-mime-info dpkg-dev file
