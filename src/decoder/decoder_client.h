@@ -50,7 +50,8 @@ struct FailureFacts {
   int code = 0;  // HelperCrashed: the signal; HelperFailed: the exit code
   QString type;  // Damaged: the picture type expected, as "JPEG"
 };
-// The reason for a failure, in Russian, as the user reads it.
+// The reason for a failure, in Russian, as the user reads it; the rest of
+// the client's wording is in failure_words.h.
 QString failureReason(Failure failure, const FailureFacts& facts = {});
 
 // Reads an SVG document in the helper, waiting in a local event loop
@@ -126,8 +127,5 @@ class HelperRun : public QObject {
   FailureFacts mFacts;
   QString mWords;
 };
-
-// The filter of the picture dialog: every format the helper decodes.
-QString pictureDialogFilter();
 
 }  // namespace laserpic::decoder

@@ -3,6 +3,7 @@
 
 #include <QFileInfo>
 
+#include "decoder/failure_words.h"
 #include "decoder/helper_tasks.h"
 #include "decoder/raster_reply.h"
 
@@ -24,19 +25,16 @@ shapes::TraceResult traceDrawing(const QImage& picture, const shapes::TraceOptio
                                  const DecoderOptions& options) {
   shapes::TraceResult result;
   if (picture.isNull()) {
-    result.error = QStringLiteral("Картинки нет: обводить нечего");
+    result.error = noPictureToTrace();
     return result;
   }
   if (picture.width() > kMaxRasterSide || picture.height() > kMaxRasterSide) {
-    result.error = QStringLiteral("Картинка больше %1 точек по стороне").arg(kMaxRasterSide);
+    result.error = pictureTooLargeToTrace(kMaxRasterSide);
     return result;
   }
   return traceFromHelper(QStringList{QStringLiteral("trace")} + traceArguments(trace),
-                         encodeRasterReply(picture), options, [](Failure failure, const HelperRun& run) {
-                           // The helper ran out of memory tracing a picture it did not decode.
-                           if (failure == Failure::NoMemory) failure = Failure::OutputTooLarge;
-                           return traceStopped(failure).value_or(reasonOf(run));
-                         });
+                         encodeRasterReply(picture), options,
+                         [](Failure failure, const HelperRun& run) { return traceFailure(failure, run); });
 }
 
 PictureDecodeJob::PictureDecodeJob(QString path, int maxSide, DecoderOptions options, QObject* parent)
@@ -78,8 +76,7 @@ void PictureDecodeJob::fail(Failure failure, FailureFacts facts) {
   PictureResult result;
   result.failure = failure;
   result.reason = failureReason(failure, facts);
-  result.error = QStringLiteral("Не могу загрузить картинку\n%1\n%2")
-                     .arg(QFileInfo(mPath).absoluteFilePath(), result.reason);
+  result.error = pictureNotLoaded(QFileInfo(mPath).absoluteFilePath(), result.reason);
   finish(result);
 }
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// What the tasks of decoder_client.cpp and decoder_raster.cpp share: the
-// wait for a run of the helper and the wording of its failures.
+// What the tasks of helper_tasks.cpp and decoder_raster.cpp share: the
+// wait for a run of the helper and the running of one task in it.
 #include <QByteArray>
 #include <QEventLoop>
 #include <QString>
@@ -27,13 +27,6 @@ bool waitFor(Job& job) {
   job.cancel();
   return false;
 }
-
-// The picture type as the reasons name it, "JPEG".
-QString typeName(PictureFormat format);
-// The helper's words for a refusal, or the reason for any other failure.
-QString reasonOf(const HelperRun& run);
-// The words for a trace that was stopped rather than failed on the file.
-std::optional<QString> traceStopped(Failure failure);
 
 // What the caller says of a failed run: the failure and the run.
 using HelperWords = std::function<QString(Failure, const HelperRun&)>;

@@ -10,6 +10,7 @@
 
 #include "base_form.h"
 #include "decoder/decoder_raster.h"
+#include "picture_dialog.h"
 #include "surfaces.h"
 #include "transfer_input_block.h"
 #include "user_prompts.h"
@@ -54,7 +55,7 @@ void TBaseForm::connectBackground() {
 void TBaseForm::SpeedButtonLoadPictureClick() {
   if (mPictureJob) return;
   const QString chosen = prompts().openPictureName(this, kPictureCaption, mPictureDialogFileName,
-                                                   decoder::pictureDialogFilter());
+                                                   pictureDialogFilter());
   if (chosen.isEmpty()) return;
   mPictureDialogFileName = chosen;
   // Only the states change; no click handler runs, so a selected generator stays selected.

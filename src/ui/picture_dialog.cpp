@@ -16,6 +16,13 @@ constexpr int kPreviewTimeoutMs = 5000;
 
 }  // namespace
 
+QString pictureDialogFilter() {
+  return QStringLiteral(
+      "Все картинки (*.bmp *.ico *.emf *.wmf *.jpg *.jpeg *.png);;"
+      "Точечный рисунок (*.bmp);;Значок (*.ico);;Расширенный метафайл (*.emf);;"
+      "Метафайл (*.wmf);;JPEG (*.jpg *.jpeg);;PNG (*.png)");
+}
+
 PictureOpenDialog::PictureOpenDialog(QWidget* parent, const QString& caption, const QString& initialPath,
                                      const QString& filter)
     : QFileDialog(parent, caption, initialPath, filter) {

@@ -14,6 +14,9 @@ class PictureDecodeJob;
 
 namespace laserpic::ui {
 
+// The filter of the picture dialog: every format the helper decodes.
+QString pictureDialogFilter();
+
 // The background-picture dialog: a file dialog with a small preview of the
 // chosen picture beside the list. The preview is decoded by the helper
 // program without waiting for it, so a hostile file never freezes the dialog.

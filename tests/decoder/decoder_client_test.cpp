@@ -465,24 +465,24 @@ TEST_F(DecoderClientTest, PictureFileIsDecodedAndTracedInOneRun) {
     const char* name;
     std::optional<QByteArray> bytes;  // none: no such file
     QByteArray standIn;               // empty: the real helper
-    const char* reason;
+    const char* message;  // a sentence of its own, as the window shows it
   } failures[] = {
-      {"missing.png", std::nullopt, {}, "файл не найден"},
+      {"missing.png", std::nullopt, {}, "Файл не найден"},
       {"picture.gif",
        encoded(opaque, "png"),
        {},
-       "картинки такого типа не открываются (подходят BMP, ICO, EMF, WMF, JPEG и PNG)"},
+       "Картинки такого типа не открываются (подходят BMP, ICO, EMF, WMF, JPEG и PNG)"},
       {"damaged.png",
        QByteArray("\x89PNG\r\n\x1a\nnot really"),
        {},
-       "файл повреждён или это не картинка PNG"},
+       "Файл повреждён или это не картинка PNG"},
       {"huge.bmp",
        fixtures::bitmapClaiming(60000, 60000),
        {},
-       "картинка слишком большая (60000 × 60000 точек)"},
+       "Картинка слишком большая (60000 × 60000 точек)"},
       {"white.png", encoded(white, "png"), {}, "Обводить нечего: картинка вся одного цвета"},
       {"crash.png", encoded(opaque, "png"), "kill -SEGV $$",
-       "программа разбора картинок аварийно завершилась на этом файле (сигнал 11, SIGSEGV)"},
+       "Программа разбора картинок аварийно завершилась на этом файле (сигнал 11, SIGSEGV)"},
       {"stuck.png", encoded(opaque, "png"), "exec sleep 30",
        "Картинка слишком сложная: обводка заняла слишком много времени"},
   };
@@ -494,7 +494,7 @@ TEST_F(DecoderClientTest, PictureFileIsDecodedAndTracedInOneRun) {
     if (!f.standIn.isEmpty()) options.program = standIn(QString::fromLatin1(f.name) + ".sh", f.standIn);
     const shapes::TraceResult r = decoder::traceFileDrawing(path, shapes::pictureTraceOptions(), options);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.error, QString::fromUtf8(f.reason)) << r.error.toStdString();
+    EXPECT_EQ(r.error, QString::fromUtf8(f.message)) << r.error.toStdString();
   }
 }
 

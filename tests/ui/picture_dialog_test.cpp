@@ -6,7 +6,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "decoder/decoder_client.h"
 #include "fixtures/pictures.h"
 #include "support/scoped_environment.h"
 #include "support/temp_files.h"
@@ -25,7 +24,7 @@ class PictureDialogTest : public ::testing::Test {
 
   QTemporaryDir mDir;
   ui::PictureOpenDialog mDialog{nullptr, QStringLiteral("Открыть картинку-подложку"), mDir.path(),
-                                decoder::pictureDialogFilter()};
+                                ui::pictureDialogFilter()};
 };
 
 }  // namespace
@@ -42,7 +41,7 @@ TEST_F(PictureDialogTest, ChosenPictureShowsSmall) {
 
 TEST_F(PictureDialogTest, PictureChosenLastTimeShowsAtOnce) {
   const QString path = write("last.png", fixtures::encoded(fixtures::twoColours(), "png"));
-  ui::PictureOpenDialog reopened(nullptr, QString(), path, decoder::pictureDialogFilter());
+  ui::PictureOpenDialog reopened(nullptr, QString(), path, ui::pictureDialogFilter());
   QTRY_VERIFY_WITH_TIMEOUT(!reopened.preview()->pixmap().isNull(), 10000);
 }
 
