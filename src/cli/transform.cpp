@@ -5,6 +5,7 @@
 
 #include "commands.h"
 #include "editing/transform.h"
+#include "model/counted_points.h"
 #include "model/people_y.h"
 #include "model/picture_file.h"
 #include "shapes/figure_files.h"
@@ -92,7 +93,7 @@ int runTransform(const QStringList& args) {
   const shapes::ExportResult written =
       shapes::exportFigure(output, x, y, model::pictureNameFromPath(input), out);
   if (!written.ok) return fail(written.error);
-  if (moved.clamped > 0) warn(editing::clampedText(moved.clamped));
+  if (moved.clamped > 0) warn(QStringLiteral("%1 за краем поля").arg(model::countedPoints(moved.clamped)));
   return kExitOk;
 }
 

@@ -123,16 +123,6 @@ TransformResult transformFigure(const ExactPoints& original, const model::PointA
   return result;
 }
 
-QString clampedText(int clamped) {
-  if (clamped <= 0) return {};
-  const int tens = clamped % 100, ones = clamped % 10;
-  const char* noun = (tens >= 11 && tens <= 14) ? "точек"
-                     : ones == 1                ? "точка"
-                     : (ones >= 2 && ones <= 4) ? "точки"
-                                                : "точек";
-  return QStringLiteral("%1 %2 за краем поля").arg(clamped).arg(QString::fromUtf8(noun));
-}
-
 RespaceResult respaceEvenly(const model::PointArray& x, const model::PointArray& y) {
   RespaceResult result{x, y};
   std::vector<QPointF> path;

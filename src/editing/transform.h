@@ -59,9 +59,6 @@ TransformResult transformFigure(const ExactPoints& points, const model::PointArr
 TransformResult transformFigure(const model::PointArray& x, const model::PointArray& y,
                                 const model::PointArray& selected, const TransformParams& params);
 
-// The window's text for points cut at the field's edge; empty for none.
-QString clampedText(int clamped);
-
 // The 256 points spread evenly by length along the figure's own closed path,
 // with a point kept on every corner sharper than about 30 degrees. A figure
 // whose points all sit on one spot stays as it is.

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "form_builders.h"
+#include "model/counted_points.h"
 #include "model/people_y.h"
 
 namespace laserpic::ui {
@@ -185,7 +186,9 @@ void TTransformForm::scaleChanged(QDoubleSpinBox* changed, QDoubleSpinBox* other
 void TTransformForm::valuesChanged() {
   if (mSettingValues) return;
   mResult = editing::transformFigure(mStart, mSelected, params());
-  LabelClamped->setText(editing::clampedText(mResult.clamped));
+  LabelClamped->setText(mResult.clamped > 0
+                            ? QStringLiteral("%1 за краем поля").arg(model::countedPoints(mResult.clamped))
+                            : QString());
   emit resultChanged();
 }
 

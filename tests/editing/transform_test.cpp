@@ -239,22 +239,6 @@ TEST(Transform, PointsBeyondTheFieldAreClampedAndCounted) {
   }
 }
 
-TEST(Transform, ClampedTextNamesTheCount) {
-  const struct {
-    int n;
-    const char* text;
-  } cases[] = {
-      {0, ""},
-      {1, "1 точка за краем поля"},
-      {3, "3 точки за краем поля"},
-      {5, "5 точек за краем поля"},
-      {12, "12 точек за краем поля"},
-      {21, "21 точка за краем поля"},
-      {256, "256 точек за краем поля"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(clampedText(c.n), QString::fromUtf8(c.text)) << c.n;
-}
-
 TEST(EvenSpacing, FittedFiguresGetEvenStepsOnTheirOwnPath) {
   const struct {
     const char* label;
