@@ -349,17 +349,12 @@ class Recorder final : public QPaintEngine {
       bool invertible = false;
       const QTransform toUser = a.user.inverted(&invertible);
       if (!invertible) return;
-      double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+      Bounds b;
       for (std::size_t i = a.first; i < drawing.size(); ++i)
-        for (const QPointF& p : drawing[i].points) {
-          const QPointF u = toUser.map(p);
-          left = std::min(left, u.x());
-          right = std::max(right, u.x());
-          top = std::min(top, u.y());
-          bottom = std::max(bottom, u.y());
-        }
-      if (!(left <= right && top <= bottom)) return;
-      const QTransform map = toUser * QTransform(right - left, 0, 0, bottom - top, left, top) * a.user;
+        for (const QPointF& p : drawing[i].points) b.add(toUser.map(p));
+      if (b.empty || !(b.left <= b.right && b.top <= b.bottom)) return;
+      const QTransform map =
+          toUser * QTransform(b.right - b.left, 0, 0, b.bottom - b.top, b.left, b.top) * a.user;
       for (AreaShape& shape : a.area)
         for (std::vector<QPointF>& ring : shape.rings)
           for (QPointF& p : ring) p = map.map(p);
