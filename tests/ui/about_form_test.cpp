@@ -86,11 +86,15 @@ TEST_F(AboutFormTest, LinksFollowTheLastMouseEventAndOpenOncePerClick) {
 }
 
 TEST_F(AboutFormTest, CaptionAlternatesOnTimerTicks) {
-  EXPECT_TRUE(control<QTimer>(form, "Timer1")->isActive());
-  EXPECT_EQ(control<QTimer>(form, "Timer1")->interval(), 300);
+  QTimer* timer = control<QTimer>(form, "Timer1");
+  EXPECT_TRUE(timer->isActive());
+  EXPECT_EQ(timer->interval(), 300);
+  // The ticks are driven here rather than waited for.
+  timer->stop();
   QStringList titles{form.windowTitle()};
   QObject::connect(&form, &QWidget::windowTitleChanged, [&](const QString& t) { titles << t; });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return titles.size() >= 4; }, 3000));
+  for (int tick = 0; tick < 3; ++tick) QMetaObject::invokeMethod(timer, "timeout");
+  ASSERT_EQ(titles.size(), 4);
   EXPECT_NE(titles[0], titles[1]);
   EXPECT_EQ(titles[0], titles[2]);
   EXPECT_EQ(titles[1], titles[3]);

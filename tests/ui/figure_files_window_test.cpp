@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -169,9 +170,13 @@ TEST_F(FigureFilesWindowTest, SvgReaderThatCrashesLeavesTheEditorAsItWas) {
 // A slow fit runs beside the window: it paints, the cursor waits, and a
 // click made meanwhile is dropped rather than applied to the new figure.
 TEST_F(FigureFilesWindowTest, ClicksDuringASlowFitAreDropped) {
+  // The fit lasts until the window has been seen to live through it: five
+  // ticks of the event loop with the click made in the first.
+  std::atomic<bool> release = false;
   const shapes::Fitter original = ui::fitter();
-  ui::fitter() = [&original](const shapes::Drawing& drawing, shapes::Placement placement) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  ui::fitter() = [&original, &release](const shapes::Drawing& drawing, shapes::Placement placement) {
+    for (int waited = 0; !release && waited < 60000; waited += 5)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return original(drawing, placement);
   };
   mPrompts.fileNames = {squareSvg("square.svg")};
@@ -180,10 +185,11 @@ TEST_F(FigureFilesWindowTest, ClicksDuringASlowFitAreDropped) {
   bool waitCursor = false;
   QTimer ticker;
   QObject::connect(&ticker, &QTimer::timeout, [&] {
+    if (!QGuiApplication::overrideCursor()) return;
     // The circle button would replace the figure if the click counted.
-    if (QGuiApplication::overrideCursor() && ++ticks == 1) click("SpeedButtonCucle");
-    const QCursor* cursor = QGuiApplication::overrideCursor();
-    waitCursor = waitCursor || (cursor && cursor->shape() == Qt::WaitCursor);
+    if (++ticks == 1) click("SpeedButtonCucle");
+    waitCursor = waitCursor || QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    if (ticks >= 5) release = true;
   });
   ticker.start(20);
   click("SpeedButtonOpenPic");
