@@ -163,17 +163,16 @@ void append(Drawing* to, const Drawing& more) { to->insert(to->end(), more.begin
 
 Stroke line(const QPointF& a, const QPointF& b) { return {{a, b}, false}; }
 
-// Marks of Russian text the faces lack, drawn with the face's own lines, in
-// its units: capitals 21 high, small letters 14, Y down from the baseline.
-// A mark whose parts the face lacks stays missing.
-std::vector<std::pair<char32_t, Glyph>> composedMarks(const std::function<const Glyph*(char32_t)>& glyph) {
-  constexpr double kCap = HersheyFont::kCapHeight;
-  constexpr double kSmall = 14;
-  std::vector<std::pair<char32_t, Glyph>> out;
-  auto add = [&](char32_t c, Glyph g) { out.emplace_back(c, std::move(g)); };
+using Marks = std::vector<std::pair<char32_t, Glyph>>;
+using GlyphOf = std::function<const Glyph*(char32_t)>;
 
-  // Quotes are the face's comma: on the baseline, at the top of the
-  // capitals, or there turned round; alone or two side by side.
+// The face's heights the marks are drawn to: capitals and small letters.
+constexpr double kCap = HersheyFont::kCapHeight;
+constexpr double kSmall = 14;
+
+// Quotes are the face's comma: on the baseline, at the top of the
+// capitals, or there turned round; alone or two side by side.
+void addQuotes(const GlyphOf& glyph, Marks& out) {
   if (const Glyph* comma = glyph(U',')) {
     const QRectF box = boundsOf(comma->strokes).rect();
     const QPointF raise(0, -kCap - box.top());
@@ -194,15 +193,20 @@ std::vector<std::pair<char32_t, Glyph>> composedMarks(const std::function<const 
         append(&one.strokes, placed(one.strokes, {}, 1, {shift, 0}));
         one.advance += shift;
       }
-      add(q.mark, std::move(one));
+      out.emplace_back(q.mark, std::move(one));
     }
   }
-  // Hyphens and the minus are the face's hyphen.
-  if (const Glyph* hyphen = glyph(U'-'))
-    for (const char32_t mark : {U'\u2010', U'\u2011', U'\u2212'}) add(mark, *hyphen);
+}
 
-  // Guillemets: two angles of < or >, half as high as a small letter, on
-  // the middle of the small letters; the single ones are one such angle.
+// Hyphens and the minus are the face's hyphen.
+void addHyphens(const GlyphOf& glyph, Marks& out) {
+  if (const Glyph* hyphen = glyph(U'-'))
+    for (const char32_t mark : {U'\u2010', U'\u2011', U'\u2212'}) out.emplace_back(mark, *hyphen);
+}
+
+// Guillemets: two angles of < or >, half as high as a small letter, on
+// the middle of the small letters; the single ones are one such angle.
+void addGuillemets(const GlyphOf& glyph, Marks& out) {
   const struct {
     char32_t mark;
     char32_t from;
@@ -220,12 +224,14 @@ std::vector<std::pair<char32_t, Glyph>> composedMarks(const std::function<const 
       append(&angles.strokes,
              placed(g->strokes, box.topLeft(), scale, {bearing + width * 0.75 * i, -kSmall * 3 / 4}));
     angles.advance = bearing * 2 + width * (1 + 0.75 * (q.angles - 1));
-    add(q.mark, std::move(angles));
+    out.emplace_back(q.mark, std::move(angles));
   }
+}
 
-  // Dashes at the hyphen's height: the en dash (and the figure dash) as
-  // long as the hyphen, the em dash (and the bar) as wide as the letters'
-  // em, the capital height over 0.7.
+// Dashes at the hyphen's height: the en dash (and the figure dash) as
+// long as the hyphen, the em dash (and the bar) as wide as the letters'
+// em, the capital height over 0.7.
+void addDashes(const GlyphOf& glyph, Marks& out) {
   if (const Glyph* hyphen = glyph(U'-')) {
     const QRectF box = boundsOf(hyphen->strokes).rect();
     const double rightBearing = hyphen->advance - box.right();
@@ -235,11 +241,13 @@ std::vector<std::pair<char32_t, Glyph>> composedMarks(const std::function<const 
       Glyph dash;
       dash.strokes.push_back(line({box.left(), box.center().y()}, {box.left() + length, box.center().y()}));
       dash.advance = box.left() + length + rightBearing;
-      add(mark, std::move(dash));
+      out.emplace_back(mark, std::move(dash));
     }
   }
+}
 
-  // № is N and a small raised o with a bar under it.
+// № is N and a small raised o with a bar under it.
+void addNumero(const GlyphOf& glyph, Marks& out) {
   const Glyph* n = glyph(U'N');
   const Glyph* o = glyph(U'o');
   if (n && o) {
@@ -251,9 +259,13 @@ std::vector<std::pair<char32_t, Glyph>> composedMarks(const std::function<const 
     const double bar = -kCap + oBox.height() * scale + 2.5;
     numero.strokes.push_back(line({left, bar}, {left + oBox.width() * scale, bar}));
     numero.advance = left + oBox.width() * scale + (n->advance - nBox.right());
-    add(U'№', std::move(numero));
+    out.emplace_back(U'№', std::move(numero));
   }
-  // ° is a small o at the top of the capitals, • one at the hyphen's height.
+}
+
+// ° is a small o at the top of the capitals, • one at the hyphen's height.
+void addDegreeAndBullet(const GlyphOf& glyph, Marks& out) {
+  const Glyph* o = glyph(U'o');
   const Glyph* hyphen = glyph(U'-');
   if (o) {
     const QRectF oBox = boundsOf(o->strokes).rect();
@@ -265,20 +277,26 @@ std::vector<std::pair<char32_t, Glyph>> composedMarks(const std::function<const 
       Glyph bullet = degree;
       const double middle = boundsOf(hyphen->strokes).rect().center().y();
       bullet.strokes = placed(o->strokes, oBox.center(), scale, {bearing + oBox.width() * scale / 2, middle});
-      add(U'•', std::move(bullet));
+      out.emplace_back(U'•', std::move(bullet));
     }
-    add(U'°', std::move(degree));
+    out.emplace_back(U'°', std::move(degree));
   }
-  // · is the full stop at the hyphen's height.
+}
+
+// · is the full stop at the hyphen's height.
+void addMiddleDot(const GlyphOf& glyph, Marks& out) {
   const Glyph* stop = glyph(U'.');
+  const Glyph* hyphen = glyph(U'-');
   if (stop && hyphen) {
     const QRectF box = boundsOf(stop->strokes).rect();
-    add(U'·', {placed(stop->strokes, box.center(), 1,
-                      {box.center().x(), boundsOf(hyphen->strokes).rect().center().y()}),
-               stop->advance});
+    out.emplace_back(U'·', Glyph{placed(stop->strokes, box.center(), 1,
+                                        {box.center().x(), boundsOf(hyphen->strokes).rect().center().y()}),
+                                 stop->advance});
   }
+}
 
-  // € is C and ₽ is P, each with bars across that reach out on the left.
+// € is C and ₽ is P, each with bars across that reach out on the left.
+void addBarredLetters(const GlyphOf& glyph, Marks& out) {
   const struct {
     char32_t mark;
     char32_t from;
@@ -295,11 +313,13 @@ std::vector<std::pair<char32_t, Glyph>> composedMarks(const std::function<const 
       mark.strokes.push_back(
           line({box.left(), -kCap * height}, {box.left() + shift + box.width() * 0.6, -kCap * height}));
     mark.advance = g->advance + shift;
-    add(b.mark, std::move(mark));
+    out.emplace_back(b.mark, std::move(mark));
   }
+}
 
-  // × is + turned by 45 degrees, its arms as long as the +'s half-width;
-  // ± is + with a bar under it.
+// × is + turned by 45 degrees, its arms as long as the +'s half-width;
+// ± is + with a bar under it.
+void addTimesAndPlusMinus(const GlyphOf& glyph, Marks& out) {
   if (const Glyph* plus = glyph(U'+')) {
     const QRectF box = boundsOf(plus->strokes).rect();
     const QPointF c = box.center();
@@ -310,23 +330,35 @@ std::vector<std::pair<char32_t, Glyph>> composedMarks(const std::function<const 
         const QPointF d = p - c;
         p = c + QPointF((d.x() - d.y()) * k, (d.x() + d.y()) * k);
       }
-    add(U'×', std::move(times));
+    out.emplace_back(U'×', std::move(times));
     Glyph plusMinus = *plus;
     plusMinus.strokes = placed(plus->strokes, c, 0.8, c - QPointF(0, box.height() * 0.15));
     const double bar = c.y() + box.height() * 0.5;
     plusMinus.strokes.push_back(line({c.x() - box.width() * 0.4, bar}, {c.x() + box.width() * 0.4, bar}));
-    add(U'±', std::move(plusMinus));
+    out.emplace_back(U'±', std::move(plusMinus));
   }
+}
 
-  // … is three full stops, closer than three in a row.
-  if (stop) {
+// … is three full stops, closer than three in a row.
+void addEllipsis(const GlyphOf& glyph, Marks& out) {
+  if (const Glyph* stop = glyph(U'.')) {
     const QRectF box = boundsOf(stop->strokes).rect();
     const double step = box.width() + 4;
     Glyph dots = *stop;
     for (const int i : {1, 2}) append(&dots.strokes, placed(stop->strokes, {}, 1, {step * i, 0}));
     dots.advance = stop->advance + step * 2;
-    add(U'…', std::move(dots));
+    out.emplace_back(U'…', std::move(dots));
   }
+}
+
+// Marks of Russian text the faces lack, drawn with the face's own lines, in
+// its units: capitals 21 high, small letters 14, Y down from the baseline.
+// A mark whose parts the face lacks stays missing.
+Marks composedMarks(const GlyphOf& glyph) {
+  Marks out;
+  for (const auto add : {addQuotes, addHyphens, addGuillemets, addDashes, addNumero, addDegreeAndBullet,
+                         addMiddleDot, addBarredLetters, addTimesAndPlusMinus, addEllipsis})
+    add(glyph, out);
   return out;
 }
 
