@@ -134,7 +134,8 @@ class SafetyCheck {
       case QXmlStreamReader::DTD:
         return entities(reader);
       case QXmlStreamReader::StartElement:
-        if (++mDepth > kMostDepth) return QStringLiteral("элементы вложены глубже %1 уровней").arg(kMostDepth);
+        if (++mDepth > kMostDepth)
+          return QStringLiteral("элементы вложены глубже %1 уровней").arg(kMostDepth);
         // In any namespace: a stray prefix must not let a link slip past.
         if (reader.name() != QLatin1String("image")) break;
         return checkLinkedImage(reader.attributes());

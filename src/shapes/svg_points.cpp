@@ -195,7 +195,8 @@ void SureFill::take(QStringView name, QStringView value) {
     const bool named = !value.isEmpty() && value.size() < 64 &&
                        std::all_of(value.begin(), value.end(), [](QChar c) { return c.isLetter(); });
     const QColor colour = QColor::fromString(value);
-    (name == u"fill" ? level.fill : level.stroke).set((hex || named) && colour.isValid() && colour.alpha() > 0);
+    (name == u"fill" ? level.fill : level.stroke)
+        .set((hex || named) && colour.isValid() && colour.alpha() > 0);
   } else if (name == u"fill-opacity") {
     level.fillOpacity.set(positive);
   } else if (name == u"stroke-opacity") {

@@ -277,8 +277,8 @@ TEST_F(DecoderClientTest, SvgIsReadInTheHelperAsInProcess) {
   } cases[] = {
       {"shapes", svg(square + "<circle cx='200' cy='50' r='40'/>"), false},
       {"text", svg(square + word), true},
-      {"a span", svg("<text x='10' y='80' font-family='DejaVu Sans' font-size='60'><tspan>ЛАЗЕР</tspan></text>"),
-       true},
+      {"a span",
+       svg("<text x='10' y='80' font-family='DejaVu Sans' font-size='60'><tspan>ЛАЗЕР</tspan></text>"), true},
       {"UTF-16", QByteArray(reinterpret_cast<const char*>(inUtf16.utf16()), inUtf16.size() * 2), true},
   };
   for (const auto& c : cases) {

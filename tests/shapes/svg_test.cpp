@@ -566,8 +566,8 @@ TEST(SvgRead, TextIsFoundInTheBytes) {
   } cases[] = {
       {"shapes only", shapes, false},
       {"declared UTF-8", "<?xml version='1.0' encoding='UTF-8'?>" + shapes, false},
-      {"declared Latin-1 after a byte order mark", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + shapes,
-       false},
+      {"declared Latin-1 after a byte order mark",
+       "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + shapes, false},
       {"a text element", withText.toUtf8(), true},
       {"a span", svg("<tspan>A</tspan>"), true},
       {"a text area with a break", svg("<textArea>A<tbreak/>B</textArea>"), true},
@@ -629,13 +629,15 @@ TEST(SvgRead, PathDataCountsNoMorePointsThanAreDrawn) {
 // nothing before the renderer, so what it leaves within the limit is read.
 TEST(SvgRead, PointsOverTheLimitAreRefusedOnlyWhenTheyShow) {
   QByteArray points;
-  for (int i = 0; i < 210000; ++i) points += QByteArray::number(i % 1000) + "," + QByteArray::number(i / 1000) + " ";
+  for (int i = 0; i < 210000; ++i)
+    points += QByteArray::number(i % 1000) + "," + QByteArray::number(i / 1000) + " ";
   const QByteArray polyline = "<polyline fill='#000' points='" + points + "'/>";
   const QByteArray bare = "<polyline points='" + points + "'/>";
   QByteArray paths;  // each within the renderer's own limit, together past ours
   for (int p = 0; p < 7; ++p) {
     paths += "<path d='M0 " + QByteArray::number(p);
-    for (int i = 0; i < 15000; ++i) paths += " L" + QByteArray::number(i % 900 + 1) + " " + QByteArray::number(p) + " L0 0";
+    for (int i = 0; i < 15000; ++i)
+      paths += " L" + QByteArray::number(i % 900 + 1) + " " + QByteArray::number(p) + " L0 0";
     paths += "'/>";
   }
   const QByteArray square = "<rect width='10' height='10'/>";
@@ -649,7 +651,8 @@ TEST(SvgRead, PointsOverTheLimitAreRefusedOnlyWhenTheyShow) {
       {"paths together", paths, true},
       {"a stroked polyline", "<g fill='none' stroke='#000'>" + polyline + "</g>", true},
       {"in a group turned off", "<g display='none'>" + polyline + "</g>" + square, false},
-      {"a stroke of no width", "<g fill='none' stroke='#000' stroke-width='0'>" + bare + "</g>" + square, false},
+      {"a stroke of no width", "<g fill='none' stroke='#000' stroke-width='0'>" + bare + "</g>" + square,
+       false},
       {"hidden", "<g visibility='hidden'>" + polyline + "</g>" + square, false},
       {"fill opacity nought", "<g fill-opacity='0'>" + bare + "</g>" + square, false},
       {"opacity nought", "<g opacity='0'>" + polyline + "</g>" + square, false},
