@@ -19,7 +19,7 @@
 // of its own. The answer goes to standard
 // output (see decoder_reply.h). The programs run this once per task under
 // resource limits and a deadline, in a session of its own with a bare
-// environment, and before it reads its input it gives up the right to change
+// environment, and before it parses its input it gives up the right to change
 // any file, to read files beyond the system's, its fonts and its input, to
 // reach the network or other processes (platform/helper_sandbox.h): the
 // image, metafile and SVG libraries and the tracer are not safe on hostile
@@ -97,10 +97,10 @@ int refuseWith(const QString& words) {
   return 1;
 }
 
-int readSvg() {
+int readSvg(const QByteArray& document) {
   namespace decoder = laserpic::decoder;
   namespace svg = laserpic::shapes::svg;
-  const svg::DrawingResult read = svg::readDrawing(readInput(svg::kMostBytes));
+  const svg::DrawingResult read = svg::readDrawing(document);
   if (!read.ok) return refuseWith(read.error);
   return answer(decoder::encodeDrawingReply({read.drawing, 0, false}));
 }
@@ -259,6 +259,10 @@ int decodePicture(const char* path, laserpic::decoder::PictureFormat format, int
 
 int run(int argc, char** argv) {
   namespace decoder = laserpic::decoder;
+  // The helper's regular expressions match short attribute texts once or a
+  // few times a run: compiling each to machine code costs more than it
+  // saves, and the matches are the same.
+  qputenv("QT_ENABLE_REGEXP_JIT", "0");
   const QByteArray task = argc >= 2 ? QByteArray(argv[1]) : QByteArray();
   const bool svgTask = task == "svg" && argc == 2;
   const bool traceTask = task == "trace" && argc == 5;
@@ -286,16 +290,22 @@ int run(int argc, char** argv) {
     return 2;
   }
 
+  // An SVG document is taken in first, as bytes: whether it may hold text
+  // is told by a look for the names of text elements, not by parsing it,
+  // which waits for the sandbox.
+  const QByteArray document = svgTask ? readInput(laserpic::shapes::svg::kMostBytes) : QByteArray();
   // Text, in metafiles, SVG documents or laid out alone, needs fonts, and
-  // fonts need a GUI application; no display is used. Bitmaps and traces do
-  // without, which keeps their start quick.
+  // fonts need a GUI application; no display is used. Bitmaps, traces and
+  // SVG documents without text do without: loading the font configuration
+  // costs more than reading an icon.
   static char platform[] = "-platform";
   static char offscreen[] = "offscreen";
   int qtArgc = 3;
   char* qtArgv[] = {argv[0], platform, offscreen, nullptr};
   qInstallMessageHandler(quiet);
   std::unique_ptr<QCoreApplication> app;
-  const bool fonts = svgTask || textTask || ((pictureTask || traceFileTask) && decoder::isMetafile(format));
+  const bool fonts = (svgTask && laserpic::shapes::svg::mayHoldText(document)) || textTask ||
+                     ((pictureTask || traceFileTask) && decoder::isMetafile(format));
   if (fonts)
     app = std::make_unique<QGuiApplication>(qtArgc, qtArgv);
   else
@@ -305,7 +315,7 @@ int run(int argc, char** argv) {
   if (!confine(confinement(fonts, input)))
     return refuseWith(QStringLiteral("не удалось ограничить программу разбора: запись файлов, сеть и другие процессы остались бы ей доступны"));
   try {
-    if (svgTask) leave(readSvg());
+    if (svgTask) leave(readSvg(document));
     if (traceTask) leave(trace(argv));
     if (traceFileTask) leave(traceFile(argv, format));
     if (textTask) leave(layOutText(argv[2]));

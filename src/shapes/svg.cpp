@@ -7,12 +7,14 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QUrl>
 #include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -120,40 +122,25 @@ QString checkLinkedImage(const QXmlStreamAttributes& attributes) {
   return {};
 }
 
-// Reads the document once without rendering it: the renderer's parser would
-// expand entities and build nodes for every level before we could stop it.
-QString prescan(const QByteArray& bytes) {
-  QXmlStreamReader reader(bytes);
-  int depth = 0;
-  while (!reader.atEnd()) {
-    switch (reader.readNext()) {
-      case QXmlStreamReader::DTD: {
-        QHash<QByteArray, qsizetype> lengths;
-        for (const QXmlStreamEntityDeclaration& e : reader.entityDeclarations()) {
-          const QStringView value = e.value();
-          if (value.contains(u'&') || value.contains(u'%'))
-            return QStringLiteral("сущность «%1» ссылается на другие сущности: такие файлы не открываются")
-                .arg(e.name());
-          lengths.insert(e.name().toUtf8(), value.size());
-        }
-        // References are counted in the raw bytes, which only works for
-        // encodings that keep ASCII as it is.
-        if (!lengths.isEmpty() && bytes.contains('\0'))
-          return QStringLiteral("сущности в файле не в кодировке UTF-8 не поддерживаются");
-        if (!lengths.isEmpty() && expansionOf(bytes, lengths) > kMostExpansion)
-          return QStringLiteral("сущности раскрываются больше чем в %1 символов").arg(kMostExpansion);
-        break;
-      }
-      case QXmlStreamReader::StartElement: {
-        if (++depth > kMostDepth) return QStringLiteral("элементы вложены глубже %1 уровней").arg(kMostDepth);
+// What the reading refuses before the renderer sees the document: its
+// parser would expand entities and build nodes for every level before we
+// could stop it. Asked of each token of the one reading (visibleDocument).
+class SafetyCheck {
+ public:
+  explicit SafetyCheck(const QByteArray& bytes) : mBytes(bytes) {}
+
+  QString operator()(const QXmlStreamReader& reader) {
+    switch (reader.tokenType()) {
+      case QXmlStreamReader::DTD:
+        return entities(reader);
+      case QXmlStreamReader::StartElement:
+        if (++mDepth > kMostDepth)
+          return QStringLiteral("элементы вложены глубже %1 уровней").arg(kMostDepth);
         // In any namespace: a stray prefix must not let a link slip past.
         if (reader.name() != QLatin1String("image")) break;
-        const QString linked = checkLinkedImage(reader.attributes());
-        if (!linked.isEmpty()) return linked;
-        break;
-      }
+        return checkLinkedImage(reader.attributes());
       case QXmlStreamReader::EndElement:
-        --depth;
+        --mDepth;
         break;
       case QXmlStreamReader::ProcessingInstruction:
         // The renderer reads the file a style sheet instruction names, be it
@@ -161,17 +148,39 @@ QString prescan(const QByteArray& bytes) {
         if (reader.processingInstructionTarget().compare(u"xml-stylesheet", Qt::CaseInsensitive) == 0)
           return QStringLiteral("внешние таблицы стилей не поддерживаются");
         break;
+      case QXmlStreamReader::Invalid:
+        return QStringLiteral("файл повреждён (строка %1, столбец %2): %3")
+            .arg(reader.lineNumber())
+            .arg(reader.columnNumber())
+            .arg(reader.errorString());
       default:
         break;
     }
+    return {};
   }
-  if (reader.hasError())
-    return QStringLiteral("файл повреждён (строка %1, столбец %2): %3")
-        .arg(reader.lineNumber())
-        .arg(reader.columnNumber())
-        .arg(reader.errorString());
-  return {};
-}
+
+ private:
+  QString entities(const QXmlStreamReader& reader) const {
+    QHash<QByteArray, qsizetype> lengths;
+    for (const QXmlStreamEntityDeclaration& e : reader.entityDeclarations()) {
+      const QStringView value = e.value();
+      if (value.contains(u'&') || value.contains(u'%'))
+        return QStringLiteral("сущность «%1» ссылается на другие сущности: такие файлы не открываются")
+            .arg(e.name());
+      lengths.insert(e.name().toUtf8(), value.size());
+    }
+    // References are counted in the raw bytes, which only works for
+    // encodings that keep ASCII as it is.
+    if (!lengths.isEmpty() && mBytes.contains('\0'))
+      return QStringLiteral("сущности в файле не в кодировке UTF-8 не поддерживаются");
+    if (!lengths.isEmpty() && expansionOf(mBytes, lengths) > kMostExpansion)
+      return QStringLiteral("сущности раскрываются больше чем в %1 символов").arg(kMostExpansion);
+    return {};
+  }
+
+  const QByteArray& mBytes;
+  int mDepth = 0;
+};
 
 bool visible(const QBrush& b) {
   return b.style() != Qt::NoBrush && !(b.style() == Qt::SolidPattern && b.color().alpha() == 0);
@@ -222,6 +231,9 @@ class Recorder final : public QPaintEngine {
   }
 
   void drawPath(const QPainterPath& path) override {
+    // Past the limit the document is refused: nothing more is worth its
+    // flattening or its cuts.
+    if (overflow) return;
     if (mMark) {
       takeMark(path.toSubpathPolygons(mTransform), path.fillRule() == Qt::OddEvenFill);
       return;
@@ -239,6 +251,7 @@ class Recorder final : public QPaintEngine {
     }
   }
   void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override {
+    if (overflow) return;
     QPolygonF poly;
     poly.reserve(count);
     for (int i = 0; i < count; ++i) poly << mTransform.map(points[i]);
@@ -274,6 +287,7 @@ class Recorder final : public QPaintEngine {
   // Cuts by the areas still open (a document cut short) and then by the
   // page, when there is one.
   void finish(const std::optional<QRectF>& page) {
+    if (overflow) return;
     while (!mAreas.empty()) closeArea();
     if (!page || tooHard) return;
     // A fill that the page cuts shows its edge along the page's edge; a
@@ -484,7 +498,41 @@ class RecordingDevice final : public QPaintDevice {
   mutable Recorder mEngine;
 };
 
+QString tooManyPoints() {
+  return QStringLiteral("в рисунке больше %1 точек: он слишком сложен").arg(kMostPoints);
+}
+
+// Whether the encoding an XML declaration names keeps ASCII as it is, as
+// UTF-8, US-ASCII and the ISO 8859 and Windows code pages do. Names the
+// reader may know beyond these count as foreign.
+bool keepsAscii(const QString& encoding) {
+  static const QRegularExpression ascii(
+      QStringLiteral(R"(^(utf-?8|(us-)?ascii|iso[-_]?8859-\d+|latin-?1|(windows|cp)-?125\d)$)"),
+      QRegularExpression::CaseInsensitiveOption);
+  return ascii.match(encoding).hasMatch();
+}
+
 }  // namespace
+
+bool mayHoldText(const QByteArray& bytes) {
+  // UTF-16 and UTF-32 spell ASCII with NUL bytes.
+  if (bytes.contains('\0')) return true;
+  // Without a declaration the reader takes UTF-8; one that names another
+  // encoding stands at the very start.
+  QByteArrayView rest(bytes);
+  if (rest.startsWith("\xEF\xBB\xBF")) rest = rest.sliced(3);
+  if (rest.startsWith("<?xml")) {
+    const qsizetype end = rest.indexOf("?>");
+    if (end < 0) return true;
+    static const QRegularExpression named(QStringLiteral(R"(\sencoding\s*=\s*(['"])([^'"]*)\1)"));
+    const QRegularExpressionMatch m = named.match(QString::fromLatin1(rest.first(end)));
+    if (m.hasMatch() && !keepsAscii(m.captured(2))) return true;
+  }
+  // The renderer lays out text, tspan and textArea with its tbreak; any
+  // spelling of the names counts, entity values and comments included.
+  const QByteArray lower = bytes.toLower();
+  return lower.contains("text") || lower.contains("tspan") || lower.contains("tbreak");
+}
 
 DrawingResult readDrawing(const QByteArray& bytes) {
   DrawingResult r;
@@ -492,11 +540,15 @@ DrawingResult readDrawing(const QByteArray& bytes) {
     r.error = QStringLiteral("файл больше %1 МБ").arg(kMostBytes / (1024 * 1024));
     return r;
   }
-  r.error = prescan(bytes);
-  if (!r.error.isEmpty()) return r;
-  const VisibleDocument visible = visibleDocument(bytes);
+  SafetyCheck safety(bytes);
+  const VisibleDocument visible = visibleDocument(bytes, std::ref(safety), kMostPoints);
   if (!visible.error.isEmpty()) {
     r.error = visible.error;
+    return r;
+  }
+  // Refused before the renderer parses and draws it all.
+  if (visible.leastPoints > kMostPoints) {
+    r.error = tooManyPoints();
     return r;
   }
   QSvgRenderer renderer(visible.document);
@@ -536,7 +588,7 @@ DrawingResult readDrawing(const QByteArray& bytes) {
   device.recorder().finish(page);
   Recorder& recorder = device.recorder();
   if (recorder.overflow) {
-    r.error = QStringLiteral("в рисунке больше %1 точек: он слишком сложен").arg(kMostPoints);
+    r.error = tooManyPoints();
     return r;
   }
   if (recorder.tooHard) {

@@ -27,7 +27,14 @@ struct DrawingResult {
 // stroked one does. Refuses, with a message, files that are not
 // well-formed, that declare entities which expand too far, nest elements too
 // deep or multiply through <use>, and files that draw nothing. Needs a
-// QGuiApplication.
+// QGuiApplication when mayHoldText(bytes), a QCoreApplication otherwise.
 DrawingResult readDrawing(const QByteArray& bytes);
+
+// Whether the renderer might lay text out for the document, which takes a
+// QGuiApplication and the fonts. Looks at the bytes without parsing them: a
+// text element's name stands in them as it is in every encoding that keeps
+// ASCII as it is, and a document in any other encoding counts as holding
+// text.
+bool mayHoldText(const QByteArray& bytes);
 
 }  // namespace laserpic::shapes::svg

@@ -2,6 +2,7 @@
 #include "svg_visible.h"
 
 #include "svg_paint.h"
+#include "svg_points.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -9,7 +10,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTransform>
-#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
@@ -189,7 +189,8 @@ QString matrixText(const QTransform& t) {
 
 class Rewriter {
  public:
-  explicit Rewriter(const QByteArray& bytes) : mBytes(bytes) {}
+  Rewriter(const QByteArray& bytes, const TokenCheck& check, qsizetype mostPoints)
+      : mBytes(bytes), mCheck(check), mMostPoints(mostPoints) {}
 
   VisibleDocument run();
 
@@ -208,11 +209,19 @@ class Rewriter {
   void start(const QString& name);
   void end();
   void copyAttributes(const Node& n, bool withTransform, const QStringList& skip);
+  void write(const QString& name, const QString& value);
+  void countPoints(const Node& n);
   int target(const QString& href) const;
   QString shared(const QString& name);
-  bool failed() const { return !mError.isEmpty(); }
+  bool failed() const { return !mError.isEmpty() || mOverPoints; }
 
   const QByteArray& mBytes;
+  const TokenCheck& mCheck;
+  const qsizetype mMostPoints;
+  SureFill mSure;
+  bool mCountPoints = false;  // no style sheet can change what shows
+  qsizetype mLeastPoints = 0;
+  bool mOverPoints = false;
   std::vector<Node> mNodes;
   QSet<QString> mNames;  // element and attribute names, stored once
   QHash<QString, int> mIds;
@@ -239,7 +248,10 @@ bool Rewriter::parse() {
   std::vector<int> stack;
   int skipped = 0;  // depth inside an element of another namespace
   while (!reader.atEnd()) {
-    switch (reader.readNext()) {
+    const QXmlStreamReader::TokenType token = reader.readNext();
+    if (mCheck) mError = mCheck(reader);
+    if (failed()) return false;
+    switch (token) {
       case QXmlStreamReader::StartElement: {
         if (skipped || !(reader.namespaceUri().isEmpty() || reader.namespaceUri() == kSvgNs)) {
           ++skipped;
@@ -312,11 +324,13 @@ void Rewriter::start(const QString& name) {
   else if (mDepth + 1 > kMostDepth)
     mError = QStringLiteral("ссылки <use> вкладывают элементы глубже %1 уровней").arg(kMostDepth);
   mXml.writeStartElement(name);
+  mSure.enter(name == u"switch");
   ++mDepth;
 }
 
 void Rewriter::end() {
   mXml.writeEndElement();
+  mSure.leave();
   --mDepth;
 }
 
@@ -345,17 +359,33 @@ void Rewriter::copyAttributes(const Node& n, bool withTransform, const QStringLi
           if (decl.section(u':', 0, 0).trimmed() != u"display") kept << decl;
         style = kept.join(u';');
       }
-      mXml.writeAttribute(name, mPaint->value(style));
+      write(name, mPaint->value(style));
     } else if (paints.contains(name)) {
-      mXml.writeAttribute(name, mPaint->value(a.value));
+      write(name, mPaint->value(a.value));
     } else if (name.endsWith(QLatin1String("opacity")) && a.value.trimmed().endsWith(u'%')) {
       // The renderer reads no percentages here; "0%" would be opaque.
       const double v = a.value.trimmed().chopped(1).toDouble() / 100;
-      mXml.writeAttribute(name, QString::number(v));
+      write(name, QString::number(v));
     } else {
-      mXml.writeAttribute(name, a.value);
+      write(name, a.value);
     }
   }
+}
+
+void Rewriter::write(const QString& name, const QString& value) {
+  mXml.writeAttribute(name, value);
+  mSure.take(name, value);
+}
+
+// The points a shape surely gives the recorder, added up; past the limit
+// the rewrite stops.
+void Rewriter::countPoints(const Node& n) {
+  if (!mCountPoints || !mSure.sure()) return;
+  if (n.name == u"path")
+    mLeastPoints += leastPathPoints(attr(n, QStringLiteral("d")));
+  else if (n.name == u"polyline" || n.name == u"polygon")
+    mLeastPoints += leastListPoints(attr(n, QStringLiteral("points")));
+  if (mLeastPoints > mMostPoints) mOverPoints = true;
 }
 
 void Rewriter::writeMark(Mark mark) {
@@ -571,6 +601,7 @@ void Rewriter::emitNode(int i, QSizeF viewport) {
     emitGoverned(i, viewport, [&](bool withTransform) {
       start(name);
       copyAttributes(n, withTransform, {});
+      countPoints(n);
       end();
     });
   } else if (name == u"g" || name == u"a" || name == u"switch") {
@@ -600,7 +631,10 @@ void Rewriter::emitNode(int i, QSizeF viewport) {
 VisibleDocument Rewriter::run() {
   VisibleDocument result;
   if (!parse()) {
-    result.document = mBytes;
+    if (failed())
+      result.error = mError;
+    else
+      result.document = mBytes;
     return result;
   }
   mMarkBase = randomMarkBase();
@@ -636,6 +670,7 @@ VisibleDocument Rewriter::run() {
     result.pageSize = viewport;
   }
 
+  mCountPoints = std::none_of(mNodes.begin(), mNodes.end(), [](const Node& n) { return n.name == u"style"; });
   QSet<QString> patterns;
   for (auto it = mIds.cbegin(); it != mIds.cend(); ++it)
     if (mNodes[it.value()].name == u"pattern") patterns.insert(it.key());
@@ -683,6 +718,7 @@ VisibleDocument Rewriter::run() {
     for (int c : root.children) emitNode(c, viewport);
   end();
   mXml.writeEndDocument();
+  result.leastPoints = mLeastPoints;
   if (failed()) {
     result.error = mError;
     return result;
@@ -693,6 +729,8 @@ VisibleDocument Rewriter::run() {
 
 }  // namespace
 
-VisibleDocument visibleDocument(const QByteArray& bytes) { return Rewriter(bytes).run(); }
+VisibleDocument visibleDocument(const QByteArray& bytes, const TokenCheck& check, qsizetype mostPoints) {
+  return Rewriter(bytes, check, mostPoints).run();
+}
 
 }  // namespace laserpic::shapes::svg

@@ -12,7 +12,9 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QXmlStreamReader>
 
+#include <functional>
 #include <optional>
 
 namespace laserpic::shapes::svg {
@@ -39,10 +41,21 @@ struct VisibleDocument {
   // The miter limit of Mark::Begin in this document; 0 when it holds no
   // marks (a document that was not rewritten).
   double markBase = 0;
+  // The fewest points the recorder will keep of the shapes written that
+  // surely show (svg_points.h); past the most allowed the rewrite stops,
+  // with no document and no error.
+  qsizetype leastPoints = 0;
 };
 
-// Needs a well-formed document that passed the safety pre-scan. A document
-// whose root is no <svg> comes back unchanged.
-VisibleDocument visibleDocument(const QByteArray& bytes);
+// What the reading asks of each token before the rewrite takes it, the
+// last (QXmlStreamReader::Invalid) included when the document is not
+// well-formed: words that refuse the document, or nothing.
+using TokenCheck = std::function<QString(const QXmlStreamReader&)>;
+
+// Reads the document once: `check` sees every token, and the first refusal
+// it words stops the reading and is the error. A document whose root is no
+// <svg> comes back unchanged. The rewrite stops once its shapes surely give
+// more than `mostPoints` points.
+VisibleDocument visibleDocument(const QByteArray& bytes, const TokenCheck& check, qsizetype mostPoints);
 
 }  // namespace laserpic::shapes::svg

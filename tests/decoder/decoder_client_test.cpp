@@ -21,6 +21,7 @@
 #include "fixtures/metafiles.h"
 #include "fixtures/pictures.h"
 #include "shapes/outline_text.h"
+#include "shapes/svg.h"
 #include "support/scoped_environment.h"
 #include "support/temp_files.h"
 
@@ -256,6 +257,43 @@ TEST_F(DecoderClientTest, SvgAndTracesAreReadInTheHelper) {
     const shapes::TraceResult trace = decoder::traceDrawing(disc, {}, options);
     EXPECT_FALSE(trace.ok);
     EXPECT_FALSE(trace.error.isEmpty());
+  }
+}
+
+// The helper reads a document as this process does, text included: it
+// starts the GUI application and opens the fonts for a document whose bytes
+// may hold text, and for no other.
+TEST_F(DecoderClientTest, SvgIsReadInTheHelperAsInProcess) {
+  const auto svg = [](const QByteArray& body) {
+    return "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 400 100'>" + body + "</svg>";
+  };
+  const QByteArray square = "<rect x='10' y='10' width='80' height='80' fill='#000'/>";
+  const QByteArray word = "<text x='100' y='80' font-family='DejaVu Sans' font-size='60'>Laser</text>";
+  const QString inUtf16 = QString::fromUtf8(svg(square + word));
+  const struct {
+    const char* name;
+    QByteArray document;
+    bool text;
+  } cases[] = {
+      {"shapes", svg(square + "<circle cx='200' cy='50' r='40'/>"), false},
+      {"text", svg(square + word), true},
+      {"a span",
+       svg("<text x='10' y='80' font-family='DejaVu Sans' font-size='60'><tspan>ЛАЗЕР</tspan></text>"), true},
+      {"UTF-16", QByteArray(reinterpret_cast<const char*>(inUtf16.utf16()), inUtf16.size() * 2), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const shapes::svg::DrawingResult here = shapes::svg::readDrawing(c.document);
+    const shapes::svg::DrawingResult there = decoder::svgDrawing(c.document);
+    ASSERT_TRUE(here.ok) << here.error.toStdString();
+    ASSERT_TRUE(there.ok) << there.error.toStdString();
+    // The letters give outlines of their own beside the square.
+    EXPECT_EQ(here.drawing.size() > 2, c.text);
+    ASSERT_EQ(there.drawing.size(), here.drawing.size());
+    for (size_t i = 0; i < here.drawing.size(); ++i) {
+      EXPECT_EQ(there.drawing[i].points, here.drawing[i].points) << i;
+      EXPECT_EQ(there.drawing[i].closed, here.drawing[i].closed) << i;
+    }
   }
 }
 

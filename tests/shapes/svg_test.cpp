@@ -17,6 +17,7 @@
 
 #include "shapes/figure_files.h"
 #include "shapes/fitter.h"
+#include "shapes/svg_points.h"
 
 using namespace laserpic;
 using shapes::svg::DrawingResult;
@@ -549,6 +550,124 @@ TEST(SvgRead, LinkedPicturesThatAreNoFilesAreRefused) {
     EXPECT_TRUE(r.ok) << r.error.toStdString();
   }
   QDir::setCurrent(previous);
+}
+
+// Whether a document may hold text is told from its bytes: the names of
+// text elements in any spelling, and any encoding that does not keep ASCII
+// as it is, count; a document without them needs no fonts.
+TEST(SvgRead, TextIsFoundInTheBytes) {
+  const QByteArray shapes = svg("<rect width='5' height='5' fill='#000'/><path d='M0 0L9 9'/>");
+  const QString withText = QString::fromUtf8(svg("<text x='1' y='9'>ЛАЗЕР</text>"));
+  QByteArray utf16(reinterpret_cast<const char*>(withText.utf16()), withText.size() * 2);
+  const struct {
+    const char* name;
+    QByteArray document;
+    bool text;
+  } cases[] = {
+      {"shapes only", shapes, false},
+      {"declared UTF-8", "<?xml version='1.0' encoding='UTF-8'?>" + shapes, false},
+      {"declared Latin-1 after a byte order mark",
+       "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + shapes, false},
+      {"a text element", withText.toUtf8(), true},
+      {"a span", svg("<tspan>A</tspan>"), true},
+      {"a text area with a break", svg("<textArea>A<tbreak/>B</textArea>"), true},
+      {"names in capitals", svg("<TEXT>A</TEXT>"), true},
+      {"a name in an entity", "<!DOCTYPE svg [<!ENTITY t '<text>A</text>'>]>" + svg("&t;"), true},
+      {"UTF-16", utf16, true},
+      {"another encoding declared", "<?xml version='1.0' encoding='UTF-7'?>" + shapes, true},
+      {"a declaration cut short", "<?xml version='1.0' encoding='UTF-8'", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(shapes::svg::mayHoldText(c.document), c.text);
+  }
+}
+
+qsizetype recordedPoints(const shapes::Drawing& d) {
+  qsizetype n = 0;
+  for (const shapes::Stroke& s : d) n += qsizetype(s.points.size());
+  return n;
+}
+
+// The points counted from a path's data before the renderer sees it never
+// exceed what the recorder keeps of the filled path, whatever the data.
+TEST(SvgRead, PathDataCountsNoMorePointsThanAreDrawn) {
+  QByteArray longPath = "M0 0";
+  for (int i = 0; i < 20000; ++i) longPath += " L1 0 L0 0";
+  const struct {
+    const char* name;
+    QByteArray data;
+    qsizetype least;
+  } cases[] = {
+      {"lines", "M0 0 L10 0 L10 10 L0 10", 3},
+      {"relative and axis lines, closed", "m5 5 h10 v10 h-10 z", 3},
+      {"repeated points count once", "M0 0 L0 0 L5 5 l0 0 L5 5", 1},
+      {"curves", "M0 0 C0 10 10 10 10 0 S20 -10 20 0 Q25 5 30 0 T40 0", 4},
+      {"lines after a move", "M0 0 10 0 10 10", 2},
+      {"numbers run together", "M0,0L10-5L.5.5", 2},
+      {"subpaths", "M0 0 L1 1 Z M5 5 L6 6 Z l3 0", 3},
+      {"an arc stops the count", "M0 0 L10 0 A5 5 0 0 1 20 0 L30 30", 1},
+      {"a stray character stops it", "M0 0 L10 0 # L20 20", 1},
+      {"an exponent without digits", "M0 0 L5 5 L1e 0", 1},
+      {"a coordinate the renderer drops", "M0 0 L10 0 L1e200 0 L5 5", 1},
+      {"no move first", "L10 10 L20 20", 0},
+      {"longer than the renderer keeps", longPath, 31999},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(shapes::svg::leastPathPoints(QString::fromLatin1(c.data)), c.least);
+    const DrawingResult r = readDrawing(svg("<path fill='#000' d='" + c.data + "'/>"));
+    if (c.least > 0) {
+      ASSERT_TRUE(r.ok) << r.error.toStdString();
+    }
+    EXPECT_LE(c.least, recordedPoints(r.drawing));
+  }
+}
+
+// Drawings over the point limit are refused whether the count before the
+// renderer or the recorder finds it; a shape that may not show counts for
+// nothing before the renderer, so what it leaves within the limit is read.
+TEST(SvgRead, PointsOverTheLimitAreRefusedOnlyWhenTheyShow) {
+  QByteArray points;
+  for (int i = 0; i < 210000; ++i)
+    points += QByteArray::number(i % 1000) + "," + QByteArray::number(i / 1000) + " ";
+  const QByteArray polyline = "<polyline fill='#000' points='" + points + "'/>";
+  const QByteArray bare = "<polyline points='" + points + "'/>";
+  QByteArray paths;  // each within the renderer's own limit, together past ours
+  for (int p = 0; p < 7; ++p) {
+    paths += "<path d='M0 " + QByteArray::number(p);
+    for (int i = 0; i < 15000; ++i)
+      paths += " L" + QByteArray::number(i % 900 + 1) + " " + QByteArray::number(p) + " L0 0";
+    paths += "'/>";
+  }
+  const QByteArray square = "<rect width='10' height='10'/>";
+  const QString over = QStringLiteral("больше 200000 точек");
+  const struct {
+    const char* name;
+    QByteArray body;
+    bool refused;
+  } cases[] = {
+      {"a filled polyline", polyline, true},
+      {"paths together", paths, true},
+      {"a stroked polyline", "<g fill='none' stroke='#000'>" + polyline + "</g>", true},
+      {"in a group turned off", "<g display='none'>" + polyline + "</g>" + square, false},
+      {"a stroke of no width", "<g fill='none' stroke='#000' stroke-width='0'>" + bare + "</g>" + square,
+       false},
+      {"hidden", "<g visibility='hidden'>" + polyline + "</g>" + square, false},
+      {"fill opacity nought", "<g fill-opacity='0'>" + bare + "</g>" + square, false},
+      {"opacity nought", "<g opacity='0'>" + polyline + "</g>" + square, false},
+      {"transparent", "<g style='fill:transparent'>" + bare + "</g>" + square, false},
+      {"a switch's second child", "<switch>" + square + polyline + "</switch>", false},
+      {"in definitions", "<defs>" + polyline + "</defs>" + square, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DrawingResult r = readDrawing(svg(c.body));
+    EXPECT_EQ(!r.ok && r.error.contains(over), c.refused) << r.error.toStdString();
+    if (!c.refused) {
+      EXPECT_TRUE(r.ok) << r.error.toStdString();
+    }
+  }
 }
 
 // A style sheet instruction makes the renderer read the file it names, a
