@@ -52,8 +52,8 @@ void spreadBestWalk(Built& built, const Drawing& strokes, FitResult& result, std
   Spread spread = spreadAlong(built.walk);
   if (Walk tour = tourWalk(strokes, clock); !tour.empty()) {
     Spread tourSpread = spreadAlong(tour);
-    if (strayOf(tour, roundedPoints(tourSpread.points)) <
-        strayOf(built.walk, roundedPoints(spread.points)) * kClearlyBetter) {
+    const double limit = spread.stray.measure(roundedPoints(spread.points)) * kClearlyBetter;
+    if (tourSpread.stray.measure(roundedPoints(tourSpread.points), limit) < limit) {
       spread = std::move(tourSpread);
       built.walk = std::move(tour);
     }
