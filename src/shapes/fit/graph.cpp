@@ -51,6 +51,13 @@ class NodeSet {
     head->second = id;
     return id;
   }
+  // Room for this many nodes: growing a big table again and again costs
+  // more than the table.
+  void reserve(size_t count) {
+    mPositions.reserve(count);
+    mNext.reserve(count);
+    mHead.reserve(count);
+  }
   const QPointF& at(int n) const { return mPositions[size_t(n)]; }
   int size() const { return static_cast<int>(mPositions.size()); }
   std::vector<QPointF> take() { return std::move(mPositions); }
@@ -87,6 +94,7 @@ class GraphBuilder {
 
   // Ends, and single spots, become nodes.
   void addEnds() {
+    mNodes.reserve(2 * size_t(mLineCount));
     for (int li = 0; li < mLineCount; ++li) {
       mClock.tick();
       const Stroke& l = mStrokes[size_t(li)];
