@@ -94,11 +94,12 @@ void measureSteps(FitResult& result) {
     result.longestStep = std::max(result.longestStep, step);
   }
   result.meanStep = sum / kPoints;
-  const double walkStep = result.walkLength / kPoints;
+  // Compared as printed: a step that reads as 10 is not more than 10.
+  const long walkStep = std::lround(result.walkLength / kPoints);
   if (walkStep > kComfortableStep)
     result.warning =
         QStringLiteral("рисунок слишком сложен для 256 точек: средний шаг %1 (лучше не больше %2)")
-            .arg(std::lround(walkStep))
+            .arg(walkStep)
             .arg(kComfortableStep);
 }
 
