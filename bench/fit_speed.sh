@@ -59,8 +59,10 @@ echo
 "$shapes" --benchmark_filter='BM_FitScatteredLines/(10000|100000|1000000)$' --benchmark_min_time=0.000001 \
   --benchmark_repetitions="${ROUNDS:-3}" --benchmark_report_aggregates_only=true --benchmark_format=csv \
   2>/dev/null | awk -F, '
-    /_median"?,/ {
-      split($1, parts, "/"); lines = parts[2]; sub(/_median.*/, "", lines)
+    /^"?BM_FitScatteredLines/ {
+      name = $1; gsub(/"/, "", name)
+      if (name ~ /_(mean|stddev|cv)$/) next  # one run has no median: its own line stands
+      split(name, parts, "/"); lines = parts[2]; sub(/_median$/, "", lines)
       cpu[++n] = $4; count[n] = lines
     }
     END {
