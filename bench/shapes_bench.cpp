@@ -43,12 +43,28 @@ void BM_FitManyStrokes(benchmark::State& state) {
 }
 BENCHMARK(BM_FitManyStrokes)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-// An SVG of many separate lines, each across the page.
+// An SVG of many separate lines, each across the page. Without the time
+// bound, so that the growth from 10,000 lines to a million shows
+// (bench/fit_speed.sh prints the ratio per tenfold); a fit that fails is
+// reported, not timed.
 void BM_FitScatteredLines(benchmark::State& state) {
   const shapes::Drawing d = shapestest::scatteredLines(static_cast<int>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(shapes::fitDrawing(d, shapes::Placement::Fit));
+  shapes::FitOptions unbounded;
+  unbounded.timeLimitMs = 0;
+  for (auto _ : state) {
+    const shapes::FitResult r = shapes::fitDrawing(d, shapes::Placement::Fit, unbounded);
+    if (!r.ok) {
+      state.SkipWithError(r.error.toStdString().c_str());
+      return;
+    }
+  }
 }
-BENCHMARK(BM_FitScatteredLines)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FitScatteredLines)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 
 // Tiny strokes piled into one corner and one stroke far away: nearly every
 // stroke shares one spot once placed, which defeats a search by position.

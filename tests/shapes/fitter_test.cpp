@@ -419,6 +419,32 @@ TEST(Fitter, TooLongDrawingsLoseSpecksAndWarn) {
   }
 }
 
+// The warning's step is compared as it is printed: a walk whose mean step
+// reads as 10 is not too long, one that reads as 11 is.
+TEST(Fitter, TooLongWarningComparesTheStepItPrints) {
+  const struct {
+    double step;
+    const char* warning;
+  } cases[] = {
+      {10.3, ""},
+      {10.6, "рисунок слишком сложен для 256 точек: средний шаг 11 (лучше не больше 10)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    // One closed zigzag, twelve runs across and one straight back up, whose
+    // length makes the step.
+    const double run = (c.step * model::kPointCount - 48) / 12;
+    const double across = std::sqrt(run * run - 16);
+    shapes::Stroke zigzag;
+    zigzag.closed = true;
+    for (int k = 0; k <= 12; ++k) zigzag.points.push_back(QPointF(k % 2 == 1 ? 10 + across : 10, 10 + 4 * k));
+    const shapes::FitResult r = shapes::fitDrawing({zigzag}, Placement::Keep);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_NEAR(r.walkLength / model::kPointCount, c.step, 0.01);
+    EXPECT_EQ(r.warning, QString::fromUtf8(c.warning));
+  }
+}
+
 // Hostile layouts: a pile of strokes in one corner with one far away is
 // fitted, and a drawing past the time bound fails with a message rather
 // than hanging the program.

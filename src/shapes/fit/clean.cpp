@@ -84,6 +84,64 @@ bool liesAlong(const Stroke& a, const Stroke& b, double tolerance) {
   return true;
 }
 
+// A stroke as the cells of dropRepeats keep it: the far corner of its box,
+// in single precision, is all most comparisons need, and a cell's strokes
+// then lie in a few lines of memory.
+struct Earlier {
+  float right, bottom;
+  int stroke;
+};
+
+// The far corners lie within `tolerance` of each other, or so near it that
+// the rounding to single precision may have hidden it.
+bool mayRepeat(const Earlier& a, const Earlier& b, double tolerance) {
+  const auto near = [tolerance](float x, float y) {
+    const double allowance = (std::abs(double(x)) + std::abs(double(y)) + 1) * 1e-6;
+    return std::abs(double(x) - double(y)) <= tolerance + allowance;
+  };
+  return near(a.right, b.right) && near(a.bottom, b.bottom);
+}
+
+// The cells of the boxes' near corners: an array when the drawing spans no
+// more cells than a few per stroke (a placed drawing), so that neighbours
+// lie side by side in memory; a table by key otherwise.
+class CornerCells {
+ public:
+  CornerCells(const std::vector<Bounds>& boxes, double cell) {
+    Bounds all;
+    for (const Bounds& b : boxes) all.add(QPointF(b.left, b.top));
+    if (boxes.empty()) return;
+    mX0 = static_cast<long long>(std::floor(all.left / cell));
+    mY0 = static_cast<long long>(std::floor(all.top / cell));
+    const double columns = std::floor(all.right / cell) - double(mX0) + 1;
+    const double rows = std::floor(all.bottom / cell) - double(mY0) + 1;
+    if (columns * rows > 4.0 * double(boxes.size()) + 4096) return;
+    mColumns = static_cast<long long>(columns);
+    mRows = static_cast<long long>(rows);
+    mDense.resize(size_t(mColumns * mRows));
+  }
+
+  const std::vector<Earlier>* find(long long cx, long long cy) const {
+    if (mDense.empty()) {
+      const auto found = mByKey.find(cellKey(cx, cy));
+      return found == mByKey.end() ? nullptr : &found->second;
+    }
+    cx -= mX0, cy -= mY0;
+    if (cx < 0 || cy < 0 || cx >= mColumns || cy >= mRows) return nullptr;
+    return &mDense[size_t(cy * mColumns + cx)];
+  }
+
+  std::vector<Earlier>& at(long long cx, long long cy) {
+    if (mDense.empty()) return mByKey[cellKey(cx, cy)];
+    return mDense[size_t((cy - mY0) * mColumns + (cx - mX0))];
+  }
+
+ private:
+  long long mX0 = 0, mY0 = 0, mColumns = 0, mRows = 0;
+  std::vector<std::vector<Earlier>> mDense;
+  std::unordered_map<long long, std::vector<Earlier>> mByKey;
+};
+
 // Strokes of nearly the same box, and lying along each other both ways.
 bool repeats(const Stroke& a, const Bounds& boxA, const Stroke& b, const Bounds& boxB, double tolerance) {
   if (std::abs(boxB.left - boxA.left) > tolerance || std::abs(boxB.top - boxA.top) > tolerance ||
@@ -178,39 +236,51 @@ Prepared prepareStrokes(Drawing strokes, Clock& clock) {
 
 // A laser draws repeats as one line, so the second only costs points.
 // Strokes are compared only with a few earlier ones of nearly the same box,
-// which keeps the work linear.
-int dropRepeats(Drawing& strokes, double tolerance, Clock& clock) {
-  std::vector<Bounds> boxes;
-  boxes.reserve(strokes.size());
-  for (const Stroke& l : strokes) boxes.push_back(boundsOf(l.points));
+// which keeps the work linear. Each cell keeps its strokes' far corners
+// beside them, and only its last few: a crowded drawing then reads a few
+// short runs of memory per stroke rather than boxes from anywhere in it.
+std::vector<char> repeatedStrokes(const Drawing& strokes, const std::vector<char>& left, double tolerance,
+                                  Clock& clock) {
+  std::vector<Bounds> boxes(strokes.size());
+  for (size_t i = 0; i < strokes.size(); ++i) boxes[i] = boundsOf(strokes[i].points);
   const double cell = std::max(2 * tolerance, 1e-6);
-  std::unordered_map<long long, std::vector<int>> byCorner;
-  std::vector<char> drop(strokes.size(), 0);
-  int dropped = 0;
+  CornerCells cells(boxes, cell);
+  std::vector<char> repeated(strokes.size(), 0);
   for (int i = 0; i < static_cast<int>(strokes.size()); ++i) {
+    if (!left.empty() && left[size_t(i)]) continue;
     clock.tick();
     const Bounds& b = boxes[size_t(i)];
     const long long cx = static_cast<long long>(std::floor(b.left / cell));
     const long long cy = static_cast<long long>(std::floor(b.top / cell));
+    const Earlier self{float(b.right), float(b.bottom), i};
     bool repeat = false;
     for (long long dy = -1; dy <= 1 && !repeat; ++dy)
       for (long long dx = -1; dx <= 1 && !repeat; ++dx) {
-        const auto found = byCorner.find(cellKey(cx + dx, cy + dy));
-        if (found == byCorner.end()) continue;
-        const std::vector<int>& earlier = found->second;
-        const int from = std::max(0, static_cast<int>(earlier.size()) - kRepeatCandidates);
-        for (int k = from; k < static_cast<int>(earlier.size()) && !repeat; ++k) {
-          const int j = earlier[size_t(k)];
-          repeat = repeats(strokes[size_t(i)], b, strokes[size_t(j)], boxes[size_t(j)], tolerance);
+        const std::vector<Earlier>* earlier = cells.find(cx + dx, cy + dy);
+        if (!earlier) continue;
+        const int from = std::max(0, static_cast<int>(earlier->size()) - kRepeatCandidates);
+        for (int k = from; k < static_cast<int>(earlier->size()) && !repeat; ++k) {
+          const int j = (*earlier)[size_t(k)].stroke;
+          repeat = mayRepeat(self, (*earlier)[size_t(k)], tolerance) &&
+                   repeats(strokes[size_t(i)], b, strokes[size_t(j)], boxes[size_t(j)], tolerance);
         }
       }
     if (repeat) {
-      drop[size_t(i)] = 1;
-      ++dropped;
+      repeated[size_t(i)] = 1;
       continue;
     }
-    byCorner[cellKey(cx, cy)].push_back(i);
+    std::vector<Earlier>& list = cells.at(cx, cy);
+    // Only the last kRepeatCandidates are ever compared with.
+    if (list.size() == size_t(2 * kRepeatCandidates))
+      list.erase(list.begin(), list.begin() + kRepeatCandidates);
+    list.push_back(self);
   }
+  return repeated;
+}
+
+int dropRepeats(Drawing& strokes, double tolerance, Clock& clock) {
+  const std::vector<char> drop = repeatedStrokes(strokes, {}, tolerance, clock);
+  const int dropped = static_cast<int>(std::count(drop.begin(), drop.end(), 1));
   if (dropped == 0) return 0;
   Drawing kept;
   kept.reserve(strokes.size() - size_t(dropped));

@@ -52,5 +52,9 @@ Prepared prepareStrokes(Drawing strokes, Clock& clock);
 // Drops strokes that repeat an earlier one within `tolerance`, both ways,
 // and returns how many went.
 int dropRepeats(Drawing& strokes, double tolerance, Clock& clock);
+// Which strokes dropRepeats would drop, the strokes marked in `left` (when
+// not empty) counted as gone already.
+std::vector<char> repeatedStrokes(const Drawing& strokes, const std::vector<char>& left, double tolerance,
+                                  Clock& clock);
 
 }  // namespace laserpic::shapes::fit

@@ -52,8 +52,8 @@ void spreadBestWalk(Built& built, const Drawing& strokes, FitResult& result, std
   Spread spread = spreadAlong(built.walk);
   if (Walk tour = tourWalk(strokes, clock); !tour.empty()) {
     Spread tourSpread = spreadAlong(tour);
-    if (strayOf(tour, roundedPoints(tourSpread.points)) <
-        strayOf(built.walk, roundedPoints(spread.points)) * kClearlyBetter) {
+    const double limit = spread.stray.measure(roundedPoints(spread.points)) * kClearlyBetter;
+    if (tourSpread.stray.measure(roundedPoints(tourSpread.points), limit) < limit) {
       spread = std::move(tourSpread);
       built.walk = std::move(tour);
     }
@@ -94,11 +94,12 @@ void measureSteps(FitResult& result) {
     result.longestStep = std::max(result.longestStep, step);
   }
   result.meanStep = sum / kPoints;
-  const double walkStep = result.walkLength / kPoints;
+  // Compared as printed: a step that reads as 10 is not more than 10.
+  const long walkStep = std::lround(result.walkLength / kPoints);
   if (walkStep > kComfortableStep)
     result.warning =
         QStringLiteral("рисунок слишком сложен для 256 точек: средний шаг %1 (лучше не больше %2)")
-            .arg(std::lround(walkStep))
+            .arg(walkStep)
             .arg(kComfortableStep);
 }
 

@@ -24,31 +24,47 @@ constexpr double kTouching = 1.0;
 constexpr size_t kCrowdedCell = 64;
 
 // Nodes of the stroke graph: ends that lie within kSameSpot of a node
-// already made are that node.
+// already made are that node. The cells over the drawing lie in an array
+// when there are no more of them than a few per node expected (a placed
+// drawing), so that neighbours lie side by side in memory; cells beyond, or
+// of a drawing too wide for that, are kept in a table by key.
 class NodeSet {
  public:
+  NodeSet(const Bounds& area, size_t expected) {
+    mPositions.reserve(expected);
+    mNext.reserve(expected);
+    if (area.empty) return;
+    mX0 = cellOf(area.left);
+    mY0 = cellOf(area.top);
+    const double columns = double(cellOf(area.right) - mX0 + 1), rows = double(cellOf(area.bottom) - mY0 + 1);
+    if (columns * rows > 4.0 * double(expected) + 4096) {
+      mHead.reserve(expected);
+      return;
+    }
+    mColumns = static_cast<long long>(columns);
+    mRows = static_cast<long long>(rows);
+    mDense.assign(size_t(mColumns * mRows), -1);
+  }
+
   int add(const QPointF& p) {
     const long long cx = cellOf(p.x()), cy = cellOf(p.y());
     int best = -1;
     double bestDistance = kSameSpot;
     for (long long dy = -1; dy <= 1; ++dy)
-      for (long long dx = -1; dx <= 1; ++dx) {
-        const auto found = mHead.find(cellKey(cx + dx, cy + dy));
-        if (found == mHead.end()) continue;
-        for (int n = found->second; n >= 0; n = mNext[size_t(n)]) {
+      for (long long dx = -1; dx <= 1; ++dx)
+        for (int n = headOf(cx + dx, cy + dy); n >= 0; n = mNext[size_t(n)]) {
           const double d = distance(mPositions[size_t(n)], p);
           if (d <= bestDistance && (best < 0 || d < bestDistance || n < best)) {
             bestDistance = d;
             best = n;
           }
         }
-      }
     if (best >= 0) return best;
     const int id = static_cast<int>(mPositions.size());
     mPositions.push_back(p);
-    auto [head, fresh] = mHead.try_emplace(cellKey(cx, cy), id);
-    mNext.push_back(fresh ? -1 : head->second);
-    head->second = id;
+    int& head = headAt(cx, cy);
+    mNext.push_back(head);
+    head = id;
     return id;
   }
   const QPointF& at(int n) const { return mPositions[size_t(n)]; }
@@ -57,8 +73,24 @@ class NodeSet {
 
  private:
   static long long cellOf(double v) { return static_cast<long long>(std::floor(v / kSameSpot)); }
+  bool inArray(long long cx, long long cy) const {
+    return cx >= mX0 && cy >= mY0 && cx - mX0 < mColumns && cy - mY0 < mRows;
+  }
+  // The newest node of a cell, or -1.
+  int headOf(long long cx, long long cy) const {
+    if (inArray(cx, cy)) return mDense[size_t((cy - mY0) * mColumns + (cx - mX0))];
+    const auto found = mHead.find(cellKey(cx, cy));
+    return found == mHead.end() ? -1 : found->second;
+  }
+  int& headAt(long long cx, long long cy) {
+    if (inArray(cx, cy)) return mDense[size_t((cy - mY0) * mColumns + (cx - mX0))];
+    return mHead.try_emplace(cellKey(cx, cy), -1).first->second;
+  }
+
   std::vector<QPointF> mPositions;
   // Each cell's nodes as a list threaded through mNext.
+  long long mX0 = 0, mY0 = 0, mColumns = 0, mRows = 0;
+  std::vector<int> mDense;
   std::unordered_map<long long, int> mHead;
   std::vector<int> mNext;
 };
@@ -81,7 +113,11 @@ struct GridEntry {
 class GraphBuilder {
  public:
   GraphBuilder(const Drawing& strokes, Clock& clock)
-      : mStrokes(strokes), mLineCount(static_cast<int>(strokes.size())), mClock(clock), mParts(mLineCount) {
+      : mStrokes(strokes),
+        mLineCount(static_cast<int>(strokes.size())),
+        mClock(clock),
+        mNodes(boundsOf(strokes), 2 * strokes.size()),
+        mParts(mLineCount) {
     mLineEnds.assign(size_t(mLineCount), {-1, -1});
   }
 

@@ -58,19 +58,25 @@ int pruneForLength(Drawing& strokes, const std::vector<int>& strokePart, double 
   }
   const double speck = extent * kSpeckShare;
   const std::unordered_set<int> dropPart = speckParts(parts, total, speck);
-  Drawing kept;
+  std::vector<char> gone(strokes.size(), 0);
   int dropped = 0;
+  if (!dropPart.empty())
+    for (size_t li = 0; li < strokes.size(); ++li)
+      if (dropPart.count(strokePart[li])) gone[li] = 1, ++dropped;
+  // The strokes are copied only once some are sure to go.
+  const std::vector<char> repeated = repeatedStrokes(strokes, gone, std::max(kSameSpot, speck), clock);
+  double keptLength = 0;
   for (size_t li = 0; li < strokes.size(); ++li) {
-    if (dropPart.count(strokePart[li])) {
-      ++dropped;
-      continue;
-    }
-    kept.push_back(strokes[li]);
+    if (repeated[li]) gone[li] = 1, ++dropped;
+    if (!gone[li]) keptLength += strokeLength(strokes[li]);
   }
-  dropped += dropRepeats(kept, std::max(kSameSpot, speck), clock);
   // Leaving out a little does not make a far too long drawing fit: it
   // would only lose detail.
-  if (dropped == 0 || total - drawingLength(kept) < total * kWorthPruning) return 0;
+  if (dropped == 0 || total - keptLength < total * kWorthPruning) return 0;
+  Drawing kept;
+  kept.reserve(strokes.size() - size_t(dropped));
+  for (size_t li = 0; li < strokes.size(); ++li)
+    if (!gone[li]) kept.push_back(std::move(strokes[li]));
   strokes = std::move(kept);
   return dropped;
 }

@@ -78,6 +78,7 @@ class Spreader {
   }
 
   double walkLength() const { return mRealLength; }
+  StrayMeter takeStray() { return std::move(mStray); }
 
   std::vector<QPointF> spread() {
     if (mMeasure.total <= 0) return std::vector<QPointF>(kPoints, mWalk[0].p);
@@ -94,12 +95,14 @@ class Spreader {
     const int m = mCount;
     mMeasure.at.assign(size_t(m), 0.0);
     mSegment.assign(size_t(m), 0.0);
+    std::vector<double> steps(static_cast<size_t>(m));
     for (int i = 0; i < m; ++i) {
-      const double step = distance(mWalk[size_t(i)].p, mWalk[size_t((i + 1) % m)].p);
+      const double step = steps[size_t(i)] = distance(mWalk[size_t(i)].p, mWalk[size_t((i + 1) % m)].p);
       mRealLength += step;
       mSegment[size_t(i)] = step * (mWalk[size_t(i)].next.join ? kJoinWeight : 1.0);
       if (i + 1 < m) mMeasure.at[size_t(i) + 1] = mMeasure.at[size_t(i)] + mSegment[size_t(i)];
     }
+    mStray = StrayMeter(mWalk, steps);
     mMeasure.total = mMeasure.at[size_t(m) - 1] + mSegment[size_t(m) - 1];
     // In degrees for choosing anchors and in radians for spreading points.
     mMeasure.turnDegrees.assign(size_t(m), 0.0);
@@ -259,8 +262,8 @@ class Spreader {
       if (!compare) break;
       Allocation candidate = allocateWith(other);
       if (candidate.fixed == allocation.fixed && candidate.positions == allocation.positions) continue;
-      if (best < 0) best = strayOf(mWalk, sampleAll(allocation, allocation.positions));
-      const double stray = strayOf(mWalk, sampleAll(candidate, candidate.positions));
+      if (best < 0) best = mStray.measure(sampleAll(allocation, allocation.positions));
+      const double stray = mStray.measure(sampleAll(candidate, candidate.positions), best * kClearlyBetter);
       if (stray < best * kClearlyBetter) {
         best = stray;
         allocation = std::move(candidate);
@@ -305,6 +308,7 @@ class Spreader {
   std::vector<double> mSegment;  // weighted length of the segment from each point
   std::vector<double> mTurn;     // in radians
   double mRealLength = 0;
+  StrayMeter mStray;
   std::set<int> mLoops;  // the closed outlines the walk runs along
 };
 
@@ -315,6 +319,7 @@ Spread spreadAlong(const Walk& walk) {
   Spread out;
   out.points = spreader.spread();
   out.walkLength = spreader.walkLength();
+  out.stray = spreader.takeStray();
   return out;
 }
 

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "shapes/fit/common.h"
+#include "shapes/fit/stray.h"
 
 namespace laserpic::shapes::fit {
 
 struct Spread {
   std::vector<QPointF> points;  // kPoints of them, on the walk
   double walkLength = 0;        // in field units, joins at their full length
+  StrayMeter stray;             // of figures against this walk
 };
 
 // Where chords would stray most from the walk, curves weighed by turning;

@@ -26,15 +26,17 @@ struct Tree {
 
 Tree spanningTree(const Graph& g, Clock& clock) {
   const int nodeCount = static_cast<int>(g.nodes.size());
-  std::vector<int> order(g.edges.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](int x, int y) { return g.edges[size_t(x)].length < g.edges[size_t(y)].length; });
+  // Shortest first, ties in edge order; the lengths sorted beside their
+  // edges rather than looked up in them, which a big graph scatters.
+  std::vector<std::pair<double, int>> order(g.edges.size());
+  for (size_t ei = 0; ei < order.size(); ++ei) order[ei] = {g.edges[ei].length, static_cast<int>(ei)};
+  std::sort(order.begin(), order.end());
   UnionFind connected(nodeCount);
   Tree t;
   t.edgesAt.resize(size_t(nodeCount));
-  for (int ei : order) {
+  for (const auto& entry : order) {
     clock.tick();
+    const int ei = entry.second;
     const Edge& e = g.edges[size_t(ei)];
     if (e.a == e.b || !connected.unite(e.a, e.b)) continue;
     t.edgesAt[size_t(e.a)].push_back(ei);
