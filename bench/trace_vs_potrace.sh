@@ -42,7 +42,7 @@ instructions() {
   valgrind --tool=cachegrind --cache-sim=no --trace-children=$children \
     --cachegrind-out-file=/dev/null --log-file="$logs/%p.log" "$@" >/dev/null 2>&1 ||
     { echo "trace_vs_potrace.sh: failed under valgrind: $*" >&2; cat "$logs"/*.log >&2; exit 1; }
-  cat "$logs"/*.log | awk '/I *refs:/ {gsub(",", "", $NF); sum += $NF} END {printf "%d\n", sum}'
+  cat "$logs"/*.log | awk '/I *refs:/ {gsub(",", "", $NF); sum += $NF} END {printf "%.0f\n", sum}'
 }
 
 # Valgrind cannot follow the helper into its sandbox (it refuses to run

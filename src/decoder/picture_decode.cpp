@@ -251,7 +251,9 @@ Decoded decodeRaster(QIODevice& device, PictureFormat format, int maxSide) {
   return readRaster(device, format, qBound(1, maxSide, kMaxRasterSide));
 }
 
-Decoded decodeWhole(QIODevice& device, PictureFormat format) { return readRaster(device, format, std::nullopt); }
+Decoded decodeWhole(QIODevice& device, PictureFormat format) {
+  return readRaster(device, format, std::nullopt);
+}
 
 Decoded decodeFile(const QString& path, PictureFormat format, int maxSide) {
   QFile file(path);

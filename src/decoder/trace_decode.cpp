@@ -104,7 +104,8 @@ bool readJpegRows(std::FILE* file, std::unique_ptr<shapes::TraceReader>& reader,
   info.scale_num = 1;
   info.scale_denom = 1;
   const qint64 longer = std::max(w, h);
-  while (info.scale_denom < 8 && (longer + 2 * info.scale_denom - 1) / (2 * info.scale_denom) >= shapes::kTraceLargestSide)
+  while (info.scale_denom < 8 &&
+         (longer + 2 * info.scale_denom - 1) / (2 * info.scale_denom) >= shapes::kTraceLargestSide)
     info.scale_denom *= 2;
   shapes::RowKind kind = shapes::RowKind::Rgb;
   if (info.jpeg_color_space == JCS_GRAYSCALE) {
@@ -117,7 +118,8 @@ bool readJpegRows(std::FILE* file, std::unique_ptr<shapes::TraceReader>& reader,
     info.out_color_space = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
   }
   jpeg_start_decompress(&info);
-  reader = std::make_unique<shapes::TraceReader>(QSize(int(info.output_width), int(info.output_height)), kind);
+  reader =
+      std::make_unique<shapes::TraceReader>(QSize(int(info.output_width), int(info.output_height)), kind);
   const bool cmyk = info.out_color_space == JCS_CMYK;
   rows = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
                                    info.output_width * info.output_components, 1);

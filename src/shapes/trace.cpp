@@ -156,8 +156,9 @@ struct Ink {
 // colour is, a grey one through a table of the 256 levels.
 void packInk(const TracePlane& plane, bool onDark, int threshold, bool invert, potrace_bitmap_t& b) {
   const auto inkAt = [&](int level) { return (level < threshold) != invert; };
-  const std::uint64_t padding =
-      plane.width % kWordBits ? ~std::uint64_t(0) << (kWordBits - plane.width % kWordBits) : ~std::uint64_t(0);
+  const std::uint64_t padding = plane.width % kWordBits
+                                    ? ~std::uint64_t(0) << (kWordBits - plane.width % kWordBits)
+                                    : ~std::uint64_t(0);
   std::uint8_t table[256];
   for (int level = 0; level < 256; ++level) table[level] = inkAt(level);
   for (int y = 0; y < plane.height; ++y) {
@@ -165,8 +166,7 @@ void packInk(const TracePlane& plane, bool onDark, int threshold, bool invert, p
     if (plane.isBits()) {
       const bool clearInk = inkAt(plane.bitGrey[onDark][0]), setInk = inkAt(plane.bitGrey[onDark][1]);
       const std::uint64_t* bits = plane.bits.data() + size_t(y) * plane.wordsPerRow;
-      for (int i = 0; i < b.dy; ++i)
-        words[i] = (setInk ? bits[i] : 0) | (clearInk ? ~bits[i] : 0);
+      for (int i = 0; i < b.dy; ++i) words[i] = (setInk ? bits[i] : 0) | (clearInk ? ~bits[i] : 0);
       words[b.dy - 1] &= padding;
       continue;
     }

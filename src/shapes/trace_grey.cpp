@@ -51,6 +51,12 @@ TraceReader::TraceReader(QSize size, RowKind kind, const QList<QRgb>& colours, i
 
   QList<QRgb> table = colours;
   if (kind == RowKind::Mono && table.size() < 2) table = {qRgb(0, 0, 0), qRgb(255, 255, 255)};
+  // As Qt turns indexed pictures into 32 bits: no table is a grey ramp, and
+  // indices past the table are opaque black.
+  if (kind == RowKind::Indexed && table.isEmpty())
+    for (int i = 0; i < 256; ++i) table.append(qRgb(i, i, i));
+  if (kind == RowKind::Indexed)
+    while (table.size() < 256) table.append(qRgb(0, 0, 0));
   for (int i = 0; i < std::min<qsizetype>(256, table.size()); ++i) {
     mGrey[0][i] = blended(table[i], 255);
     mGrey[1][i] = blended(table[i], 0);
@@ -90,12 +96,15 @@ TraceReader::TraceReader(QSize size, RowKind kind, const QList<QRgb>& colours, i
 // The grey of a row of pixels of any kind but Mono; `dark` gets the grey on
 // a dark ground when the picture has transparency. The loops are kept plain
 // for the compiler to run several pixels at a time.
-void TraceReader::greyRow(const void* data, std::uint8_t* __restrict light, std::uint8_t* __restrict dark) const {
+void TraceReader::greyRow(const void* data, std::uint8_t* __restrict light,
+                          std::uint8_t* __restrict dark) const {
   const int w = mSize.width();
   const auto* __restrict bytes = static_cast<const std::uint8_t*>(data);
   const auto* __restrict rgb = static_cast<const QRgb*>(data);
   switch (mKind) {
-    case RowKind::Grey: std::memcpy(light, bytes, size_t(w)); break;
+    case RowKind::Grey:
+      std::memcpy(light, bytes, size_t(w));
+      break;
     case RowKind::Rgb:
       for (int x = 0; x < w; ++x) {
         // qGray, spelt out in 16 bits, where its sum fits.
@@ -116,7 +125,8 @@ void TraceReader::greyRow(const void* data, std::uint8_t* __restrict light, std:
       if (dark)
         for (int x = 0; x < w; ++x) dark[x] = mGrey[1][bytes[x]];
       break;
-    case RowKind::Mono: break;
+    case RowKind::Mono:
+      break;
   }
 }
 
@@ -172,7 +182,8 @@ void TraceReader::addMonoRow(const std::uint8_t* row) {
   const auto next = [&](int from, bool set) {
     int i = from / 64;
     if (i >= n) return w;
-    std::uint64_t word = (set ? mRowWords[size_t(i)] : ~mRowWords[size_t(i)]) & (~std::uint64_t(0) >> (from % 64));
+    std::uint64_t word =
+        (set ? mRowWords[size_t(i)] : ~mRowWords[size_t(i)]) & (~std::uint64_t(0) >> (from % 64));
     while (word == 0) {
       if (++i >= n) return w;
       word = set ? mRowWords[size_t(i)] : ~mRowWords[size_t(i)];
@@ -270,20 +281,31 @@ TracePicture readForTrace(const QImage& image, int largestSide) {
   RowKind kind = RowKind::Argb;
   QImage::Format readAs = QImage::Format_ARGB32;
   switch (image.format()) {
-    case QImage::Format_Grayscale8: kind = RowKind::Grey; break;
-    case QImage::Format_RGB32: kind = RowKind::Rgb; break;
-    case QImage::Format_ARGB32: kind = RowKind::Argb; break;
-    case QImage::Format_Indexed8: kind = RowKind::Indexed; break;
-    case QImage::Format_Mono: kind = RowKind::Mono; break;
+    case QImage::Format_Grayscale8:
+      kind = RowKind::Grey;
+      break;
+    case QImage::Format_RGB32:
+      kind = RowKind::Rgb;
+      break;
+    case QImage::Format_ARGB32:
+      kind = RowKind::Argb;
+      break;
+    case QImage::Format_Indexed8:
+      kind = RowKind::Indexed;
+      break;
+    case QImage::Format_Mono:
+      kind = RowKind::Mono;
+      break;
     case QImage::Format_MonoLSB:
       kind = RowKind::Mono;
       readAs = QImage::Format_Mono;
       break;
-    default: break;
+    default:
+      break;
   }
-  const bool inPlace = image.format() == QImage::Format_Grayscale8 || image.format() == QImage::Format_RGB32 ||
-                       image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_Indexed8 ||
-                       image.format() == QImage::Format_Mono;
+  const bool inPlace = image.format() == QImage::Format_Grayscale8 ||
+                       image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32 ||
+                       image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono;
   TraceReader reader(image.size(), kind, image.colorTable(), largestSide);
   if (inPlace) {
     for (int y = 0; y < h; ++y) reader.addRow(image.constScanLine(y));

@@ -33,8 +33,9 @@ struct TracePlane {
   std::uint8_t bitGrey[2][2] = {{0, 0}, {0, 0}};
 
   bool isBits() const { return !bits.empty(); }
-  bool hasDark() const { return isBits() ? bitGrey[1][0] != bitGrey[0][0] || bitGrey[1][1] != bitGrey[0][1]
-                                         : !dark.empty(); }
+  bool hasDark() const {
+    return isBits() ? bitGrey[1][0] != bitGrey[0][0] || bitGrey[1][1] != bitGrey[0][1] : !dark.empty();
+  }
 };
 
 struct TracePicture {
@@ -57,8 +58,7 @@ class TraceReader {
  public:
   // `colours` is the table of Indexed and Mono rows (a Mono table shorter
   // than two counts as black and white).
-  TraceReader(QSize size, RowKind kind, const QList<QRgb>& colours = {},
-              int largestSide = kTraceLargestSide);
+  TraceReader(QSize size, RowKind kind, const QList<QRgb>& colours = {}, int largestSide = kTraceLargestSide);
 
   // The next row from the top, `size.width()` pixels of the kind given.
   void addRow(const void* row);
@@ -77,12 +77,12 @@ class TraceReader {
   bool mReduce = false;
   bool mPairs = false;  // every grey pixel two source columns wide
   int mRow = 0;
-  int mTarget = -1;    // the grey row being summed
+  int mTarget = -1;   // the grey row being summed
   int mRowsHere = 0;  // source rows summed into it
   TracePicture mPicture;
-  std::uint8_t mGrey[2][256] = {};  // the table's grey on each ground
-  std::vector<int> mColumn;         // source column -> grey column
-  std::vector<int> mStart;          // grey column -> its first source column
+  std::uint8_t mGrey[2][256] = {};                 // the table's grey on each ground
+  std::vector<int> mColumn;                        // source column -> grey column
+  std::vector<int> mStart;                         // grey column -> its first source column
   std::vector<std::uint32_t> mSumLight, mSumDark;  // see the constructor
   std::vector<std::uint8_t> mLightRow, mDarkRow;   // a source row in grey
   std::vector<int> mWhole;                         // Mono: runs covering grey pixels whole

@@ -546,8 +546,8 @@ TEST_F(DecoderClientTest, OneBitPictureTracesWithStraightEdges) {
     }
     for (const std::vector<double>* side : {&left, &right, &top, &bottom}) {
       ASSERT_FALSE(side->empty());
-      EXPECT_NEAR(*std::min_element(side->begin(), side->end()), *std::max_element(side->begin(), side->end()),
-                  1e-6);
+      EXPECT_NEAR(*std::min_element(side->begin(), side->end()),
+                  *std::max_element(side->begin(), side->end()), 1e-6);
     }
   }
 }

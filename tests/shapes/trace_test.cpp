@@ -195,17 +195,29 @@ TEST(Trace, PixelFormatsReadInPlaceTraceAsConverted) {
       {"RGB32 scaled down", picture(2500, 300, Qt::white, disc({1200, 150}, 120), QImage::Format_RGB32)},
       {"RGB32 halved", picture(4096, 300, Qt::white, disc({2000, 150}, 120), QImage::Format_RGB32)},
       {"Indexed8 with transparency", semi.convertToFormat(QImage::Format_Indexed8)},
+      // Indices past the table, as a hostile file may hold.
+      {"Indexed8 past its table",
+       [&] {
+         QImage indexed = picture(200, 100, Qt::white, drawn).convertToFormat(QImage::Format_Indexed8);
+         QList<QRgb> table = indexed.colorTable();
+         table.resize(table.size() / 2);
+         indexed.setColorTable(table);
+         return indexed;
+       }()},
       // 1-bit pictures keep their bits, or count them by block.
       {"Mono", picture(200, 100, Qt::white, drawn).convertToFormat(QImage::Format_Mono, Qt::ThresholdDither)},
-      {"MonoLSB", picture(200, 100, Qt::white, drawn).convertToFormat(QImage::Format_MonoLSB, Qt::ThresholdDither)},
-      {"Mono with a transparent colour", [&] {
-         QImage mono = picture(200, 100, Qt::white, drawn).convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+      {"MonoLSB",
+       picture(200, 100, Qt::white, drawn).convertToFormat(QImage::Format_MonoLSB, Qt::ThresholdDither)},
+      {"Mono with a transparent colour",
+       [&] {
+         QImage mono =
+             picture(200, 100, Qt::white, drawn).convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
          const QRgb clear = qRgba(0, 0, 0, 0), grey = qRgb(100, 100, 100);
          mono.setColorTable(qGray(mono.color(0)) > 128 ? QList<QRgb>{clear, grey} : QList<QRgb>{grey, clear});
          return mono;
        }()},
-      {"Mono scaled down",
-       picture(2500, 300, Qt::white, disc({1200, 150}, 120)).convertToFormat(QImage::Format_Mono, Qt::ThresholdDither)},
+      {"Mono scaled down", picture(2500, 300, Qt::white, disc({1200, 150}, 120))
+                               .convertToFormat(QImage::Format_Mono, Qt::ThresholdDither)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -235,7 +247,8 @@ TEST(Trace, GreyIsTheMeanOfEachBlock) {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
         const std::uint32_t v = random();
-        image.setPixel(x, y, qRgba(v & 255, (v >> 8) & 255, (v >> 16) & 255, (v >> 24) & 1 ? 255 : (v >> 24) & 255));
+        image.setPixel(
+            x, y, qRgba(v & 255, (v >> 8) & 255, (v >> 16) & 255, (v >> 24) & 1 ? 255 : (v >> 24) & 255));
       }
     return image.convertToFormat(format, Qt::ThresholdDither);
   };
@@ -279,7 +292,8 @@ TEST(Trace, GreyIsTheMeanOfEachBlock) {
         for (int x = 0; x < w; ++x) {
           const QRgb p = c.image.pixel(x, y);
           const int a = qAlpha(p), level = (qGray(p) * a + (ground ? 0 : 255) * (255 - a)) / 255;
-          const size_t at = size_t(qint64(y) * plane.height / h) * plane.width + size_t(qint64(x) * plane.width / w);
+          const size_t at =
+              size_t(qint64(y) * plane.height / h) * plane.width + size_t(qint64(x) * plane.width / w);
           sum[at] += std::uint64_t(level);
           ++count[at];
         }
