@@ -13,8 +13,8 @@
 // MAX-SIDE by MAX-SIDE pixels. A trace takes its picture as a raster reply
 // and the trace options as numbers: THRESHOLD -1 (chosen from the picture)
 // or 0..255, INVERT and DARK-GROUND 0 or 1. trace-file decodes a picture
-// file (at most the tracer's largest side) and traces it in the same run,
-// so that the raster never travels. text lays the UTF-8 text out in the
+// file straight into the tracer's grey (at most the tracer's largest side)
+// and traces it in the same run, so that the raster never travels. text lays the UTF-8 text out in the
 // installed outline font FAMILY, for laserpic-cli, which has no GUI library
 // of its own. The answer goes to standard
 // output (see decoder_reply.h). The programs run this once per task under
@@ -44,6 +44,7 @@
 #include "decoder/decoder_reply.h"
 #include "decoder/picture_decode.h"
 #include "decoder/raster_reply.h"
+#include "decoder/trace_decode.h"
 #include "platform/helper_sandbox.h"
 #include "shapes/outline_text.h"
 #include "shapes/svg.h"
@@ -158,7 +159,8 @@ int trace(char** argv) {
 }
 
 // A decoding failure is answered as the decode task answers it, with its
-// code; a failure of the trace with the tracer's words.
+// code; a failure of the trace with the tracer's words. The file goes
+// straight into the tracer's grey, never into a scaled picture.
 int traceFile(char** argv, laserpic::decoder::PictureFormat format) {
   namespace decoder = laserpic::decoder;
   laserpic::shapes::TraceOptions options;
@@ -166,19 +168,19 @@ int traceFile(char** argv, laserpic::decoder::PictureFormat format) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  Decoded decoded;
+  decoder::TraceDecoded decoded;
   try {
-    decoded =
-        decoder::decodeFile(QString::fromLocal8Bit(argv[6]), format, laserpic::shapes::kTraceLargestSide);
+    decoded = decoder::decodeForTrace(QString::fromLocal8Bit(argv[6]), format);
   } catch (const std::bad_alloc&) {
-    decoded = {QImage(), Failure::NoMemory, {}, QStringLiteral("out of memory")};
+    decoded.failure = Failure::NoMemory;
+    decoded.detail = QStringLiteral("out of memory");
   }
-  if (decoded.image.isNull()) {
-    if (decoded.failure == Failure::None) decoded.failure = Failure::Damaged;
-    return refuse(decoded);
-  }
+  if (decoded.failure != Failure::None)
+    return refuse({QImage(), decoded.failure, decoded.announced, decoded.detail});
   try {
-    return traceAndAnswer(decoded.image, options);
+    const laserpic::shapes::TraceResult traced = laserpic::shapes::tracePicture(decoded.picture, options);
+    if (!traced.ok) return refuseWith(traced.error);
+    return answer(decoder::encodeDrawingReply({traced.drawing, traced.threshold, traced.inverted}));
   } catch (const std::bad_alloc&) {
     return refuseWith(QStringLiteral("Не хватило памяти, чтобы обвести картинку"));
   }

@@ -197,8 +197,10 @@ QSize fittedSize(QSize size, int maxSide) {
                qBound(1, int(std::lround(size.height() * scale)), maxSide));
 }
 
-Decoded decodeRaster(QIODevice& device, PictureFormat format, int maxSide) {
-  maxSide = qBound(1, maxSide, kMaxRasterSide);
+namespace {
+
+// BMP, ICO, JPEG and PNG; scaled to fit maxSide when there is one.
+Decoded readRaster(QIODevice& device, PictureFormat format, std::optional<int> maxSide) {
   std::optional<BitmapHead> bitmap;
   if (format == PictureFormat::Bmp) {
     bitmap = readBitmapHead(device);
@@ -220,7 +222,8 @@ Decoded decodeRaster(QIODevice& device, PictureFormat format, int maxSide) {
     return failed(Failure::TooLarge, "the header announces too many pixels", size);
   if (bitmap && bitmap->pixelBytesEnd >= 0 && device.size() < bitmap->pixelBytesEnd)
     return failed(Failure::Truncated, "the bitmap's pixel rows run past the end of the file");
-  if (size.isValid() && fittedSize(size, maxSide) != size) reader.setScaledSize(fittedSize(size, maxSide));
+  if (maxSide && size.isValid() && fittedSize(size, *maxSide) != size)
+    reader.setScaledSize(fittedSize(size, *maxSide));
 
   QImage image = reader.read();
   if (image.isNull()) {
@@ -234,11 +237,22 @@ Decoded decodeRaster(QIODevice& device, PictureFormat format, int maxSide) {
   // picture with a part missing is refused, as a cut-off bitmap is.
   if (format == PictureFormat::Jpeg && warnings.heard(QLatin1String("premature end")))
     return failed(Failure::Truncated, "the JPEG data ends early");
+  if (!maxSide) return {image, Failure::None, {}, {}};
   // Readers that cannot scale while decoding, or did not know the size.
-  if (fittedSize(image.size(), maxSide) != image.size())
-    image = image.scaled(fittedSize(image.size(), maxSide), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  if (fittedSize(image.size(), *maxSide) != image.size())
+    image = image.scaled(fittedSize(image.size(), *maxSide), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   if (image.isNull()) return failed(Failure::NoMemory, "no memory to scale the picture");
   return {image, Failure::None, {}, {}};
+}
+
+}  // namespace
+
+Decoded decodeRaster(QIODevice& device, PictureFormat format, int maxSide) {
+  return readRaster(device, format, qBound(1, maxSide, kMaxRasterSide));
+}
+
+Decoded decodeWhole(QIODevice& device, PictureFormat format) {
+  return readRaster(device, format, std::nullopt);
 }
 
 Decoded decodeFile(const QString& path, PictureFormat format, int maxSide) {

@@ -37,6 +37,10 @@ struct Decoded {
 // their size.
 Decoded decodeRaster(QIODevice& device, PictureFormat format, int maxSide);
 
+// The same at the picture's own size, with the same checks, for readers
+// that take the rows as they are (the tracer averages them down itself).
+Decoded decodeWhole(QIODevice& device, PictureFormat format);
+
 // Any of the formats, from a file. Metafiles are rendered to fill maxSide on
 // their longer side and need a QGuiApplication for their fonts.
 Decoded decodeFile(const QString& path, PictureFormat format, int maxSide);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -16,84 +17,11 @@ namespace {
 // A field unit, in pixels of the traced picture: the fitter puts the
 // longer side onto 251 units.
 constexpr double kFieldSpan = 251.0;
-// Rows converted at a time: at most about this many bytes of ARGB, so that
-// even a very wide picture is read in bounded memory.
-constexpr qint64 kBandBytes = 4 * 1024 * 1024;
 
-// The picture in grey, transparent pixels blended into the background.
-struct GreyImage {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> pixels;
-};
-
-// Averages every block of source pixels that falls on one grey pixel, a band
-// of rows at a time, so that memory stays bounded by the grey image.
-GreyImage toGrey(const QImage& image, std::uint8_t background, int largestSide) {
-  const int w = image.width(), h = image.height();
-  const double scale = std::min(1.0, double(largestSide) / std::max(w, h));
-  GreyImage grey;
-  grey.width = std::max(1, static_cast<int>(std::lround(w * scale)));
-  grey.height = std::max(1, static_cast<int>(std::lround(h * scale)));
-  grey.pixels.resize(size_t(grey.width) * grey.height);
-
-  std::vector<int> column(w);
-  for (int x = 0; x < w; ++x) column[x] = static_cast<int>(qint64(x) * grey.width / w);
-  std::vector<std::uint64_t> sum(grey.width);
-  std::vector<std::uint32_t> count(grey.width);
-  const int band = static_cast<int>(std::clamp<qint64>(kBandBytes / (qint64(w) * 4), 1, h));
-  int row = -1;  // the grey row being summed
-  auto flush = [&] {
-    if (row < 0) return;
-    std::uint8_t* out = grey.pixels.data() + size_t(row) * grey.width;
-    for (int x = 0; x < grey.width; ++x)
-      out[x] = count[x] ? static_cast<std::uint8_t>(sum[x] / count[x]) : background;
-    std::fill(sum.begin(), sum.end(), 0);
-    std::fill(count.begin(), count.end(), 0);
-  };
-  // 32-bit and grey pictures are read in place; other formats are
-  // converted a band of rows at a time.
-  const QImage::Format format = image.format();
-  const bool inPlace = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
-                       format == QImage::Format_Grayscale8;
-  for (int y0 = 0; y0 < h; y0 += band) {
-    const int rowsHere = std::min(band, h - y0);
-    const QImage rows =
-        inPlace ? QImage() : image.copy(0, y0, w, rowsHere).convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < rowsHere; ++y) {
-      const int target = static_cast<int>(qint64(y0 + y) * grey.height / h);
-      if (target != row) {
-        flush();
-        row = target;
-      }
-      if (format == QImage::Format_Grayscale8) {
-        // qGray of an equal red, green and blue is that level.
-        const std::uint8_t* line = image.constScanLine(y0 + y);
-        for (int x = 0; x < w; ++x) {
-          sum[column[x]] += line[x];
-          ++count[column[x]];
-        }
-        continue;
-      }
-      const QRgb* line =
-          reinterpret_cast<const QRgb*>(inPlace ? image.constScanLine(y0 + y) : rows.constScanLine(y));
-      if (format == QImage::Format_RGB32) {
-        for (int x = 0; x < w; ++x) {
-          sum[column[x]] += qGray(line[x]);
-          ++count[column[x]];
-        }
-        continue;
-      }
-      for (int x = 0; x < w; ++x) {
-        const int a = qAlpha(line[x]);
-        // Opaque pixels skip the blend, whose result would be their grey.
-        sum[column[x]] += a == 255 ? qGray(line[x]) : (qGray(line[x]) * a + background * (255 - a)) / 255;
-        ++count[column[x]];
-      }
-    }
-  }
-  flush();
-  return grey;
+// The grey of a plane with transparency blended into a dark or a light
+// ground.
+const std::vector<std::uint8_t>& greyOf(const TracePlane& plane, bool onDark) {
+  return onDark && !plane.dark.empty() ? plane.dark : plane.light;
 }
 
 // Otsu's method: the split of the histogram into dark and light that
@@ -126,27 +54,42 @@ int otsuThreshold(const std::array<std::uint64_t, 256>& histogram) {
   return split + 1;
 }
 
-std::array<std::uint64_t, 256> histogramOf(const GreyImage& grey) {
+// The grey levels of a plane on the given ground.
+std::array<std::uint64_t, 256> histogramOf(const TracePlane& plane, bool darkGround) {
   std::array<std::uint64_t, 256> histogram{};
-  for (std::uint8_t v : grey.pixels) ++histogram[v];
+  if (plane.isBits()) {
+    std::uint64_t set = 0;
+    for (std::uint64_t w : plane.bits) set += std::popcount(w);
+    histogram[plane.bitGrey[darkGround][1]] += set;
+    histogram[plane.bitGrey[darkGround][0]] += std::uint64_t(plane.width) * plane.height - set;
+    return histogram;
+  }
+  for (std::uint8_t v : greyOf(plane, darkGround)) ++histogram[v];
   return histogram;
 }
 
 // Whether most of the picture's edge is darker than the threshold: a
 // light picture on a dark ground.
-bool darkGround(const GreyImage& grey, int threshold) {
+bool darkGround(const TracePlane& plane, bool onDark, int threshold) {
   size_t dark = 0, edge = 0;
   auto count = [&](int x, int y) {
-    dark += grey.pixels[size_t(y) * grey.width + x] < threshold;
+    int v;
+    if (plane.isBits()) {
+      const std::uint64_t word = plane.bits[size_t(y) * plane.wordsPerRow + x / 64];
+      v = plane.bitGrey[onDark][(word >> (63 - x % 64)) & 1];
+    } else {
+      v = greyOf(plane, onDark)[size_t(y) * plane.width + x];
+    }
+    dark += v < threshold;
     ++edge;
   };
-  for (int x = 0; x < grey.width; ++x) {
+  for (int x = 0; x < plane.width; ++x) {
     count(x, 0);
-    if (grey.height > 1) count(x, grey.height - 1);
+    if (plane.height > 1) count(x, plane.height - 1);
   }
-  for (int y = 1; y + 1 < grey.height; ++y) {
+  for (int y = 1; y + 1 < plane.height; ++y) {
     count(0, y);
-    if (grey.width > 1) count(grey.width - 1, y);
+    if (plane.width > 1) count(plane.width - 1, y);
   }
   return dark * 2 > edge;
 }
@@ -164,7 +107,9 @@ struct StateDeleter {
   void operator()(potrace_state_t* s) const { potrace_state_free(s); }
 };
 
-constexpr int kWordBits = static_cast<int>(sizeof(potrace_word) * 8);
+// Rows of a 1-bit plane are potrace's rows as they are.
+static_assert(sizeof(potrace_word) == sizeof(std::uint64_t));
+constexpr int kWordBits = 64;
 
 // Pictures with more edges than this are traced at a lower resolution;
 // a page of small print at full size has about 330 000.
@@ -207,21 +152,68 @@ struct Ink {
   QString error;
 };
 
-Ink inkOf(const QImage& image, const TraceOptions& options, int largestSide) {
+// The ink as potrace's rows: each pixel of a 1-bit plane is ink when its
+// colour is, a grey one through a table of the 256 levels.
+void packInk(const TracePlane& plane, bool onDark, int threshold, bool invert, potrace_bitmap_t& b) {
+  const auto inkAt = [&](int level) { return (level < threshold) != invert; };
+  const std::uint64_t padding = plane.width % kWordBits
+                                    ? ~std::uint64_t(0) << (kWordBits - plane.width % kWordBits)
+                                    : ~std::uint64_t(0);
+  std::uint8_t table[256];
+  for (int level = 0; level < 256; ++level) table[level] = inkAt(level);
+  for (int y = 0; y < plane.height; ++y) {
+    std::uint64_t* words = reinterpret_cast<std::uint64_t*>(b.map + size_t(y) * b.dy);
+    if (plane.isBits()) {
+      const bool clearInk = inkAt(plane.bitGrey[onDark][0]), setInk = inkAt(plane.bitGrey[onDark][1]);
+      const std::uint64_t* bits = plane.bits.data() + size_t(y) * plane.wordsPerRow;
+      for (int i = 0; i < b.dy; ++i) words[i] = (setInk ? bits[i] : 0) | (clearInk ? ~bits[i] : 0);
+      words[b.dy - 1] &= padding;
+      continue;
+    }
+    const std::uint8_t* line = greyOf(plane, onDark).data() + size_t(y) * plane.width;
+    for (int i = 0, x = 0; i < b.dy; ++i) {
+      std::uint64_t word = 0;
+      const int end = std::min(plane.width, x + kWordBits);
+      for (int at = x; at < end; ++at) word = (word << 1) | table[line[at]];
+      words[i] = word << (kWordBits - (end - x));
+      x = end;
+    }
+  }
+}
+
+// Neighbouring pixel pairs with ink on one side only, and the ink's pixels.
+std::pair<qint64, qint64> edgesAndInk(const potrace_bitmap_t& b) {
+  qint64 edges = 0, inked = 0;
+  for (int y = 0; y < b.h; ++y) {
+    const std::uint64_t* row = reinterpret_cast<const std::uint64_t*>(b.map + size_t(y) * b.dy);
+    for (int i = 0; i < b.dy; ++i) {
+      const std::uint64_t next = i + 1 < b.dy ? row[i + 1] : 0;
+      edges += std::popcount(row[i] ^ ((row[i] << 1) | (next >> 63)));
+      inked += std::popcount(row[i]);
+      if (y > 0) edges += std::popcount(row[i] ^ row[i - b.dy]);
+    }
+    // The last pixel against the padding beyond it is no edge.
+    const int last = b.w - 1;
+    edges -= (row[last / kWordBits] >> (kWordBits - 1 - last % kWordBits)) & 1;
+  }
+  return {edges, inked};
+}
+
+Ink inkOf(const TracePlane& plane, const TraceOptions& options) {
   Ink out;
   // What is not traced is background, so transparency joins it.
   bool invert = options.invert;
-  GreyImage grey = toGrey(image, invert ? 0 : 255, largestSide);
-  int threshold = options.threshold < 0 ? otsuThreshold(histogramOf(grey)) : options.threshold;
+  bool onDark = invert;
+  int threshold = options.threshold < 0 ? otsuThreshold(histogramOf(plane, onDark)) : options.threshold;
   if (threshold < 0) {
     out.error = QStringLiteral("Обводить нечего: картинка вся одного цвета");
     return out;
   }
-  if (options.invertDarkGround && !invert && darkGround(grey, threshold)) {
+  if (options.invertDarkGround && !invert && darkGround(plane, onDark, threshold)) {
     invert = true;
-    if (image.hasAlphaChannel()) {
-      grey = toGrey(image, 0, largestSide);
-      if (options.threshold < 0) threshold = std::max(0, otsuThreshold(histogramOf(grey)));
+    if (plane.hasDark()) {
+      onDark = true;
+      if (options.threshold < 0) threshold = std::max(0, otsuThreshold(histogramOf(plane, onDark)));
     }
   }
   out.threshold = threshold;
@@ -229,30 +221,18 @@ Ink inkOf(const QImage& image, const TraceOptions& options, int largestSide) {
 
   out.bitmap.reset(new potrace_bitmap_t{});
   potrace_bitmap_t& b = *out.bitmap;
-  b.w = grey.width;
-  b.h = grey.height;
-  b.dy = (grey.width + kWordBits - 1) / kWordBits;
-  b.map = static_cast<potrace_word*>(std::calloc(size_t(b.dy) * grey.height, sizeof(potrace_word)));
+  b.w = plane.width;
+  b.h = plane.height;
+  b.dy = (plane.width + kWordBits - 1) / kWordBits;
+  b.map = static_cast<potrace_word*>(std::calloc(size_t(b.dy) * plane.height, sizeof(potrace_word)));
   if (!b.map) {
     out.error = QStringLiteral("Не хватило памяти, чтобы обвести картинку");
     return out;
   }
-  size_t inked = 0;
-  std::vector<char> above(grey.width, 0), here(grey.width, 0);
-  for (int y = 0; y < grey.height; ++y) {
-    const std::uint8_t* line = grey.pixels.data() + size_t(y) * grey.width;
-    potrace_word* words = b.map + size_t(y) * b.dy;
-    for (int x = 0; x < grey.width; ++x) {
-      here[x] = (line[x] < threshold) != invert;
-      if (x > 0) out.edges += here[x] != here[x - 1];
-      if (y > 0) out.edges += here[x] != above[x];
-      if (!here[x]) continue;
-      words[x / kWordBits] |= potrace_word(1) << (kWordBits - 1 - x % kWordBits);
-      ++inked;
-    }
-    std::swap(above, here);
-  }
-  if (inked == 0 || inked == grey.pixels.size())
+  packInk(plane, onDark, threshold, invert, b);
+  qint64 inked = 0;
+  std::tie(out.edges, inked) = edgesAndInk(b);
+  if (inked == 0 || inked == qint64(plane.width) * plane.height)
     out.error = QStringLiteral("Обводить нечего: при пороге %1 картинка вся одного цвета").arg(threshold);
   return out;
 }
@@ -260,8 +240,22 @@ Ink inkOf(const QImage& image, const TraceOptions& options, int largestSide) {
 }  // namespace
 
 TraceResult traceImage(const QImage& image, const TraceOptions& options) {
-  TraceResult result;
   if (image.isNull()) {
+    TraceResult result;
+    result.error = QStringLiteral("Картинки нет: обводить нечего");
+    return result;
+  }
+  if (options.threshold < -1 || options.threshold > 255) {
+    TraceResult result;
+    result.error = QStringLiteral("Порог должен быть от 0 до 255");
+    return result;
+  }
+  return tracePicture(readForTrace(image), options);
+}
+
+TraceResult tracePicture(const TracePicture& picture, const TraceOptions& options) {
+  TraceResult result;
+  if (picture.source.isEmpty() || picture.plane.width < 1 || picture.plane.height < 1) {
     result.error = QStringLiteral("Картинки нет: обводить нечего");
     return result;
   }
@@ -273,9 +267,10 @@ TraceResult traceImage(const QImage& image, const TraceOptions& options) {
   // resolution, where it has fewer edges: tracing time grows with them,
   // and 256 points could not follow them anyway.
   Ink ink;
-  int side = kTraceLargestSide;
+  TracePicture smaller;
+  const TracePlane* plane = &picture.plane;
   for (bool reduced = false;; reduced = true) {
-    ink = inkOf(image, options, side);
+    ink = inkOf(*plane, options);
     if (!ink.error.isEmpty()) {
       // Only a fine pattern turns into one flat colour when made smaller.
       result.error = reduced ? QStringLiteral("Обводить нечего: на картинке только мелкий узор") : ink.error;
@@ -283,7 +278,8 @@ TraceResult traceImage(const QImage& image, const TraceOptions& options) {
     }
     const int longer = std::max(ink.bitmap->w, ink.bitmap->h);
     if (ink.edges <= kMostEdges || longer <= kLeastSide) break;
-    side = longer / 2;
+    smaller = reducedPicture(picture, longer / 2);
+    plane = &smaller.plane;
   }
   result.threshold = ink.threshold;
   result.inverted = ink.inverted;
@@ -303,7 +299,8 @@ TraceResult traceImage(const QImage& image, const TraceOptions& options) {
   }
 
   // Back to pixels of the picture as given.
-  const QPointF scale(double(image.width()) / ink.bitmap->w, double(image.height()) / ink.bitmap->h);
+  const QPointF scale(double(picture.source.width()) / ink.bitmap->w,
+                      double(picture.source.height()) / ink.bitmap->h);
   for (const potrace_path_t* p = state->plist; p; p = p->next) {
     if (p->curve.n <= 0) continue;
     Stroke s;

@@ -12,9 +12,11 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "decoder/decoder_raster.h"
 #include "decoder/raster_reply.h"
@@ -519,6 +521,20 @@ TEST_F(DecoderClientTest, PictureFileIsDecodedAndTracedInOneRun) {
        {},
        "Картинка слишком большая (60000 × 60000 точек)"},
       {"white.png", encoded(white, "png"), {}, "Обводить нечего: картинка вся одного цвета"},
+      // Cut short: refused, never traced as far as the bytes go.
+      {"cut.png", encoded(opaque, "png").left(300), {}, "файл повреждён или это не картинка PNG"},
+      {"cut.jpg",
+       encoded(opaque, "jpeg").chopped(int(encoded(opaque, "jpeg").size() / 2)),
+       {},
+       "файл обрезан: части картинки в нём нет"},
+      {"cut-1-bit.png",
+       encoded(opaque.convertToFormat(QImage::Format_Mono), "png").left(150),
+       {},
+       "файл повреждён или это не картинка PNG"},
+      {"damaged.jpg",
+       QByteArray("\xff\xd8\xff\xdb\x00\x04\x00\x00\xff\xd9", 10),
+       {},
+       "файл повреждён или это не картинка JPEG"},
       {"crash.png", encoded(opaque, "png"), "kill -SEGV $$",
        "Программа разбора картинок аварийно завершилась на этом файле (сигнал 11, SIGSEGV)"},
       {"stuck.png", encoded(opaque, "png"), "exec sleep 30",
@@ -533,6 +549,44 @@ TEST_F(DecoderClientTest, PictureFileIsDecodedAndTracedInOneRun) {
     const shapes::TraceResult r = decoder::traceFileDrawing(path, shapes::pictureTraceOptions(), options);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, QString::fromUtf8(f.message)) << r.error.toStdString();
+  }
+}
+
+// A 1-bit picture larger than the tracer reads is averaged by blocks and
+// thresholded, never spread into colour and dithered back: a rectangle at
+// no whole traced pixel comes back with straight sides.
+TEST_F(DecoderClientTest, OneBitPictureTracesWithStraightEdges) {
+  const QRect ink(701, 503, 1600, 1001);
+  QImage page(3001, 2003, QImage::Format_Mono);
+  page.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+  page.fill(0);
+  for (int y = ink.top(); y <= ink.bottom(); ++y)
+    for (int x = ink.left(); x <= ink.right(); ++x) page.setPixel(x, y, 1);
+  for (const char* format : {"png", "bmp"}) {
+    SCOPED_TRACE(format);
+    const QString path = write(QStringLiteral("page.") + QLatin1String(format), encoded(page, format));
+    const shapes::TraceResult r = decoder::traceFileDrawing(path, shapes::pictureTraceOptions());
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_EQ(r.drawing.size(), 1u);
+    // Every point on a side, each side at one place: one traced pixel is
+    // about 1.47 of the picture's, so a side may move by that much.
+    std::vector<double> left, right, top, bottom;
+    const QRectF edges(ink.left(), ink.top(), ink.width(), ink.height());
+    for (const QPointF& p : r.drawing[0].points) {
+      const double dl = std::abs(p.x() - edges.left()), dr = std::abs(p.x() - edges.right());
+      const double dt = std::abs(p.y() - edges.top()), db = std::abs(p.y() - edges.bottom());
+      const double nearest = std::min({dl, dr, dt, db});
+      ASSERT_LT(nearest, 1.5) << p.x() << ", " << p.y();
+      if (nearest == dl) left.push_back(p.x());
+      if (nearest == dr) right.push_back(p.x());
+      if (nearest == dt) top.push_back(p.y());
+      if (nearest == db) bottom.push_back(p.y());
+    }
+    for (const std::vector<double>* side : {&left, &right, &top, &bottom}) {
+      ASSERT_FALSE(side->empty());
+      EXPECT_NEAR(*std::min_element(side->begin(), side->end()),
+                  *std::max_element(side->begin(), side->end()), 1e-6);
+    }
   }
 }
 

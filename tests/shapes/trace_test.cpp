@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 
 #include "shapes/fitter.h"
 #include "shapes/trace.h"
@@ -192,6 +193,31 @@ TEST(Trace, PixelFormatsReadInPlaceTraceAsConverted) {
       {"Grayscale8", picture(200, 100, Qt::white, drawn, QImage::Format_Grayscale8)},
       // Wider than the tracer reads: blocks of pixels are averaged.
       {"RGB32 scaled down", picture(2500, 300, Qt::white, disc({1200, 150}, 120), QImage::Format_RGB32)},
+      {"RGB32 halved", picture(4096, 300, Qt::white, disc({2000, 150}, 120), QImage::Format_RGB32)},
+      {"Indexed8 with transparency", semi.convertToFormat(QImage::Format_Indexed8)},
+      // Indices past the table, as a hostile file may hold.
+      {"Indexed8 past its table",
+       [&] {
+         QImage indexed = picture(200, 100, Qt::white, drawn).convertToFormat(QImage::Format_Indexed8);
+         QList<QRgb> table = indexed.colorTable();
+         table.resize(table.size() / 2);
+         indexed.setColorTable(table);
+         return indexed;
+       }()},
+      // 1-bit pictures keep their bits, or count them by block.
+      {"Mono", picture(200, 100, Qt::white, drawn).convertToFormat(QImage::Format_Mono, Qt::ThresholdDither)},
+      {"MonoLSB",
+       picture(200, 100, Qt::white, drawn).convertToFormat(QImage::Format_MonoLSB, Qt::ThresholdDither)},
+      {"Mono with a transparent colour",
+       [&] {
+         QImage mono =
+             picture(200, 100, Qt::white, drawn).convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+         const QRgb clear = qRgba(0, 0, 0, 0), grey = qRgb(100, 100, 100);
+         mono.setColorTable(qGray(mono.color(0)) > 128 ? QList<QRgb>{clear, grey} : QList<QRgb>{grey, clear});
+         return mono;
+       }()},
+      {"Mono scaled down", picture(2500, 300, Qt::white, disc({1200, 150}, 120))
+                               .convertToFormat(QImage::Format_Mono, Qt::ThresholdDither)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -207,6 +233,73 @@ TEST(Trace, PixelFormatsReadInPlaceTraceAsConverted) {
       ASSERT_EQ(direct.drawing.size(), converted.drawing.size());
       for (size_t i = 0; i < direct.drawing.size(); ++i)
         EXPECT_EQ(direct.drawing[i].points, converted.drawing[i].points) << i;
+    }
+  }
+}
+
+// Each grey pixel is the mean of the pixels of its block, whatever way a
+// format is read: checked against the plain sum over every block, on
+// pictures of random pixels, whose runs start and end anywhere.
+TEST(Trace, GreyIsTheMeanOfEachBlock) {
+  std::mt19937 random(7);
+  const auto noise = [&](int w, int h, QImage::Format format) {
+    QImage image(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const std::uint32_t v = random();
+        image.setPixel(
+            x, y, qRgba(v & 255, (v >> 8) & 255, (v >> 16) & 255, (v >> 24) & 1 ? 255 : (v >> 24) & 255));
+      }
+    return image.convertToFormat(format, Qt::ThresholdDither);
+  };
+  // Runs of ink and gaps a few pixels long, as 1-bit drawings have.
+  const auto strokes = [&](int w, int h) {
+    QImage image(w, h, QImage::Format_Mono);
+    image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    for (int y = 0; y < h; ++y) {
+      int bit = 0;
+      for (int x = 0; x < w;) {
+        const int run = 1 + int(random() % 90);
+        for (int i = 0; i < run && x < w; ++i, ++x) image.setPixel(x, y, uint(bit));
+        bit ^= 1;
+      }
+    }
+    return image;
+  };
+  const struct {
+    const char* name;
+    QImage image;
+  } cases[] = {
+      {"RGB32 halved", noise(4096, 6, QImage::Format_RGB32)},
+      {"RGB32 by 1.47", noise(3011, 5, QImage::Format_RGB32)},
+      {"ARGB32 by 1.47", noise(3011, 5, QImage::Format_ARGB32)},
+      {"Grayscale8 tall", noise(3, 2900, QImage::Format_Grayscale8)},
+      {"Indexed8", noise(2500, 4, QImage::Format_Indexed8)},
+      {"Mono noise halved", noise(4096, 4, QImage::Format_Mono)},
+      {"Mono strokes by 1.47", strokes(3011, 9)},
+      {"Mono strokes by 3.1", strokes(6400, 9)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const shapes::TracePicture read = shapes::readForTrace(c.image);
+    const shapes::TracePlane& plane = read.plane;
+    ASSERT_EQ(std::max(plane.width, plane.height), shapes::kTraceLargestSide);
+    const int w = c.image.width(), h = c.image.height();
+    for (int ground = 0; ground < 2; ++ground) {
+      const std::vector<std::uint8_t>& grey = ground && !plane.dark.empty() ? plane.dark : plane.light;
+      std::vector<std::uint64_t> sum(grey.size()), count(grey.size());
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const QRgb p = c.image.pixel(x, y);
+          const int a = qAlpha(p), level = (qGray(p) * a + (ground ? 0 : 255) * (255 - a)) / 255;
+          const size_t at =
+              size_t(qint64(y) * plane.height / h) * plane.width + size_t(qint64(x) * plane.width / w);
+          sum[at] += std::uint64_t(level);
+          ++count[at];
+        }
+      size_t wrong = 0;
+      for (size_t i = 0; i < grey.size(); ++i) wrong += grey[i] != sum[i] / count[i];
+      EXPECT_EQ(wrong, 0u) << "ground " << ground;
     }
   }
 }
