@@ -45,12 +45,20 @@ QStringList beamReadoutLines(const BeamReadouts& r);
 struct BeamExposure {
   int size = 0;
   std::vector<float> light;  // row by row, Y down as in the field
+  // The pixels that may hold light (inclusive); dark elsewhere.
+  struct Box {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    bool empty() const { return right < left; }
+  } lit;
 };
 
 // The fraction of a point's time the beam stays on it as a spot.
 inline constexpr double kSpotShare = 0.3;
 
 BeamExposure beamExposure(const model::PointArray& x, const model::PointArray& y, int size);
+// The same into `e`, whose memory is used again when the size stays: the
+// view lays a figure down at every change.
+void exposeBeam(const model::PointArray& x, const model::PointArray& y, int size, BeamExposure& e);
 
 struct Rgb {
   std::uint8_t r, g, b;
@@ -62,6 +70,8 @@ inline constexpr Rgb kBeamGreen{0, 255, 0};
 // with `exposure` (1 shows a usual figure well), a glare going white.
 // Pixels are 0xffRRGGBB, row by row.
 std::vector<std::uint32_t> beamPixels(const BeamExposure& e, double exposure, Rgb colour = kBeamGreen);
+// The same into rows of `stride` pixels, such as an image's.
+void paintBeam(const BeamExposure& e, double exposure, Rgb colour, std::uint32_t* pixels, std::ptrdiff_t stride);
 
 // Where the beam is at `phase` of a lap (0 at point 1, 1 back there): it
 // spends the same time on each step and moves evenly along it.

@@ -45,7 +45,7 @@ BeamCanvas::BeamCanvas(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void BeamCanvas::setPicture(const QImage& picture) {
+void BeamCanvas::setPicture(const QImage* picture) {
   mPicture = picture;
   update();
 }
@@ -74,10 +74,10 @@ void BeamCanvas::hideSpot() {
 void BeamCanvas::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   const QRect part = event->rect();
-  if (mPicture.isNull())
+  if (!mPicture)
     p.fillRect(part, Qt::black);
   else
-    p.drawImage(part.topLeft(), mPicture, part);
+    p.drawImage(part.topLeft(), *mPicture, part);
   if (!mSpotShown || !part.intersects(spotRect())) return;
   // The spot, and an arrow head ahead of it that shows the way it runs.
   p.setRenderHint(QPainter::Antialiasing);
@@ -176,7 +176,7 @@ void TBeamView::redraw() {
   mX = mFigure.PicX;
   mY = mFigure.PicY;
   mDrawn = true;
-  mExposure = shapes::beamExposure(mX, mY, kCanvasSize);
+  shapes::exposeBeam(mX, mY, kCanvasSize, mExposure);
   mReadouts = shapes::beamReadouts(mX, mY);
   LabelReadouts->setText(shapes::beamReadoutLines(mReadouts).join(QLatin1Char('\n')));
   mShownPoint = -1;
@@ -189,11 +189,11 @@ double TBeamView::exposure() const { return std::pow(2.0, SliderExposure->value(
 void TBeamView::recompose() {
   LabelExposure->setText(QStringLiteral("×") + decimal(exposure()));
   if (!mDrawn) return;
-  const std::vector<std::uint32_t> pixels = shapes::beamPixels(mExposure, exposure(), kPathColour);
-  mPicture = QImage(kCanvasSize, kCanvasSize, QImage::Format_RGB32);
-  for (int row = 0; row < kCanvasSize; ++row)
-    std::copy_n(pixels.data() + std::size_t(row) * kCanvasSize, kCanvasSize,
-                reinterpret_cast<std::uint32_t*>(mPicture.scanLine(row)));
+  // Drawn into the same memory each time: fresh pages cost more than the
+  // drawing.
+  if (mPicture.isNull()) mPicture = QImage(kCanvasSize, kCanvasSize, QImage::Format_RGB32);
+  shapes::paintBeam(mExposure, exposure(), kPathColour, reinterpret_cast<std::uint32_t*>(mPicture.bits()),
+                    mPicture.bytesPerLine() / 4);
 
   QPainter p(&mPicture);
   p.setRenderHint(QPainter::Antialiasing);
@@ -218,7 +218,7 @@ void TBeamView::recompose() {
   p.drawText(first + QPointF(first.x() > kCanvasSize - 30 ? -22 : 11, first.y() < 20 ? 20 : -10),
              QStringLiteral("1"));
   p.end();
-  Canvas->setPicture(mPicture);
+  Canvas->setPicture(&mPicture);
 }
 
 void TBeamView::showEvent(QShowEvent* event) {

@@ -21,7 +21,8 @@ namespace laserpic::ui {
 class BeamCanvas : public QWidget {
  public:
   explicit BeamCanvas(QWidget* parent);
-  void setPicture(const QImage& picture);
+  // The picture stays the view's; the canvas paints it as it then is.
+  void setPicture(const QImage* picture);
   // Where the running spot is, in pixels, and which way it goes; an empty
   // direction keeps the last one.
   void setSpot(QPointF at, QPointF heading);
@@ -32,7 +33,7 @@ class BeamCanvas : public QWidget {
 
  private:
   QRect spotRect() const;
-  QImage mPicture;
+  const QImage* mPicture = nullptr;
   QPointF mSpot;
   QPointF mHeading{1, 0};
   bool mSpotShown = false;
