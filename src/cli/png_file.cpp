@@ -38,8 +38,8 @@ QByteArray pngBytes(int width, int height, const std::vector<std::uint32_t>& pix
   QByteArray header;
   putBig32(header, std::uint32_t(width));
   putBig32(header, std::uint32_t(height));
-  header.append(char(8));  // bits per sample
-  header.append(char(2));  // truecolour
+  header.append(char(8));     // bits per sample
+  header.append(char(2));     // truecolour
   header.append(3, char(0));  // deflate, adaptive filters, no interlace
 
   QByteArray raw;

@@ -30,7 +30,8 @@ int runPreview(const QStringList& args) {
   if (const QString wrong = outputOverInputError(output, {input}); !wrong.isEmpty())
     return usageError(self, wrong);
   if (QFileInfo(output).suffix().compare(QStringLiteral("png"), Qt::CaseInsensitive) != 0)
-    return usageError(self, QStringLiteral("%1: вид луча пишется в файл .png").arg(QDir::toNativeSeparators(output)));
+    return usageError(
+        self, QStringLiteral("%1: вид луча пишется в файл .png").arg(QDir::toNativeSeparators(output)));
 
   int size = 512;
   if (parsed.has(QStringLiteral("--size"))) {

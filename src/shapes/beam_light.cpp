@@ -49,7 +49,8 @@ inline void splat(float* light, int size, double px, double py, double amount) {
   } else {
     const int xs[4] = {x0, x0 + 1, x0, x0 + 1}, ys[4] = {y0, y0, y0 + 1, y0 + 1};
     for (int k = 0; k < 4; ++k)
-      if (xs[k] >= 0 && ys[k] >= 0 && xs[k] < size && ys[k] < size) light[std::ptrdiff_t(ys[k]) * size + xs[k]] += w[k];
+      if (xs[k] >= 0 && ys[k] >= 0 && xs[k] < size && ys[k] < size)
+        light[std::ptrdiff_t(ys[k]) * size + xs[k]] += w[k];
   }
 }
 
@@ -81,7 +82,8 @@ std::vector<float> beamKernel(double scale, int& radius) {
   radius = std::max(1, int(std::ceil(2 * sigma)));
   std::vector<float> kernel(2 * radius + 1);
   double sum = 0;
-  for (int k = -radius; k <= radius; ++k) sum += kernel[k + radius] = float(std::exp(-k * k / (2 * sigma * sigma)));
+  for (int k = -radius; k <= radius; ++k)
+    sum += kernel[k + radius] = float(std::exp(-k * k / (2 * sigma * sigma)));
   for (float& k : kernel) k = float(k / sum);
   return kernel;
 }
@@ -162,14 +164,15 @@ BeamReadouts beamReadouts(const model::PointArray& x, const model::PointArray& y
 }
 
 QStringList beamReadoutLines(const BeamReadouts& r) {
-  return {QStringLiteral("длина пути: %1").arg(decimal(r.length)),
-          QStringLiteral("средний шаг: %1").arg(decimal(r.meanStep)),
-          QStringLiteral("самый длинный шаг: %1 (медиана %2)").arg(decimal(r.longestStep), decimal(r.medianStep)),
-          QStringLiteral("неравномерность яркости: %1")
-              .arg(r.medianStep > 0 ? decimal(r.unevenness) + QStringLiteral("×") : QStringLiteral("—")),
-          QStringLiteral("точек на месте предыдущей: %1").arg(r.sharedSpots),
-          QStringLiteral("шагов длиннее двух медиан: %1").arg(r.dimSteps.size()),
-          QStringLiteral("точек в ярких пятнах: %1").arg(r.brightPoints.size())};
+  return {
+      QStringLiteral("длина пути: %1").arg(decimal(r.length)),
+      QStringLiteral("средний шаг: %1").arg(decimal(r.meanStep)),
+      QStringLiteral("самый длинный шаг: %1 (медиана %2)").arg(decimal(r.longestStep), decimal(r.medianStep)),
+      QStringLiteral("неравномерность яркости: %1")
+          .arg(r.medianStep > 0 ? decimal(r.unevenness) + QStringLiteral("×") : QStringLiteral("—")),
+      QStringLiteral("точек на месте предыдущей: %1").arg(r.sharedSpots),
+      QStringLiteral("шагов длиннее двух медиан: %1").arg(r.dimSteps.size()),
+      QStringLiteral("точек в ярких пятнах: %1").arg(r.brightPoints.size())};
 }
 
 void exposeBeam(const model::PointArray& x, const model::PointArray& y, int size, BeamExposure& e) {
@@ -203,7 +206,8 @@ BeamExposure beamExposure(const model::PointArray& x, const model::PointArray& y
   return e;
 }
 
-void paintBeam(const BeamExposure& e, double exposure, Rgb colour, std::uint32_t* pixels, std::ptrdiff_t stride) {
+void paintBeam(const BeamExposure& e, double exposure, Rgb colour, std::uint32_t* pixels,
+               std::ptrdiff_t stride) {
   // At exposure 1 a line of 8-unit steps is lit to about 0.6 and one of 40
   // to about 0.2; a repeated point's spot goes towards white, as a glare
   // does on a camera or the eye.

@@ -19,9 +19,9 @@ namespace laserpic::shapes {
 // What the figure's light tells a user, in field units. A step runs from a
 // point to the next; the last goes back to the first.
 struct BeamReadouts {
-  double length = 0;       // the closed path
-  double meanStep = 0;     // length / 256
-  double medianStep = 0;   // of the steps that move; 0 when none does
+  double length = 0;      // the closed path
+  double meanStep = 0;    // length / 256
+  double medianStep = 0;  // of the steps that move; 0 when none does
   double longestStep = 0;
   // The longest step against the median: how much dimmer the dimmest
   // stretch is than the usual one. 0 when no step moves.
@@ -71,7 +71,8 @@ inline constexpr Rgb kBeamGreen{0, 255, 0};
 // Pixels are 0xffRRGGBB, row by row.
 std::vector<std::uint32_t> beamPixels(const BeamExposure& e, double exposure, Rgb colour = kBeamGreen);
 // The same into rows of `stride` pixels, such as an image's.
-void paintBeam(const BeamExposure& e, double exposure, Rgb colour, std::uint32_t* pixels, std::ptrdiff_t stride);
+void paintBeam(const BeamExposure& e, double exposure, Rgb colour, std::uint32_t* pixels,
+               std::ptrdiff_t stride);
 
 // Where the beam is at `phase` of a lap (0 at point 1, 1 back there): it
 // spends the same time on each step and moves evenly along it.

@@ -19,7 +19,8 @@ namespace laserpic::ui {
 namespace {
 
 // The light is drawn in the colour the editor's preview draws the path in.
-constexpr shapes::Rgb kPathColour{std::uint8_t(qRed(kPreviewPathColour)), std::uint8_t(qGreen(kPreviewPathColour)),
+constexpr shapes::Rgb kPathColour{std::uint8_t(qRed(kPreviewPathColour)),
+                                  std::uint8_t(qGreen(kPreviewPathColour)),
                                   std::uint8_t(qBlue(kPreviewPathColour))};
 // laserpic-cli, which knows no window, draws in the same colour.
 static_assert(kPathColour.r == shapes::kBeamGreen.r && kPathColour.g == shapes::kBeamGreen.g &&
@@ -51,7 +52,8 @@ void BeamCanvas::setPicture(const QImage* picture) {
 }
 
 QRect BeamCanvas::spotRect() const {
-  return QRect(int(mSpot.x()) - kSpotReach, int(mSpot.y()) - kSpotReach, 2 * kSpotReach + 1, 2 * kSpotReach + 1);
+  return QRect(int(mSpot.x()) - kSpotReach, int(mSpot.y()) - kSpotReach, 2 * kSpotReach + 1,
+               2 * kSpotReach + 1);
 }
 
 void BeamCanvas::setSpot(QPointF at, QPointF heading) {
@@ -129,6 +131,7 @@ void TBeamView::createControls() {
   SpinLap->setObjectName(QStringLiteral("SpinLap"));
   SpinLap->setGeometry(kPanel + 176, 62, 66, 22);
   SpinLap->setRange(0.5, 120);
+  SpinLap->setLocale(QLocale(QLocale::Russian, QLocale::Russia));  // "5,0", as the readouts write it
   SpinLap->setDecimals(1);
   SpinLap->setSingleStep(0.5);
   SpinLap->setValue(5);
@@ -138,9 +141,8 @@ void TBeamView::createControls() {
 
   CheckBoxDim = makeCheckBox(this, QStringLiteral("CheckBoxDim"), QRect(kPanel, 120, kPanelWidth, 22),
                              QStringLiteral("Тусклые участки (шаг больше двух медиан)"), false);
-  CheckBoxBright =
-      makeCheckBox(this, QStringLiteral("CheckBoxBright"), QRect(kPanel, 144, kPanelWidth, 22),
-                   QStringLiteral("Яркие пятна"), false);
+  CheckBoxBright = makeCheckBox(this, QStringLiteral("CheckBoxBright"), QRect(kPanel, 144, kPanelWidth, 22),
+                                QStringLiteral("Яркие пятна"), false);
 
   LabelReadouts = makeLabel(this, QStringLiteral("LabelReadouts"), kPanel, 178, QString());
   LabelReadouts->setGeometry(kPanel, 178, kPanelWidth, 150);
@@ -148,7 +150,7 @@ void TBeamView::createControls() {
   LabelReadouts->setWordWrap(true);
   QLabel* legend = makeLabel(this, QStringLiteral("LabelLegend"), kPanel, 340,
                              QStringLiteral("Белое кольцо - точка 1, стрелка - ход луча.\n"
-                                            "Каждая точка светит одно и то же время: чем длиннее\n"
+                                            "Каждая точка светит одно и то же время: чем длиннее "
                                             "шаг, тем тусклее линия; повтор точки - яркое пятно."));
   legend->setGeometry(kPanel, 340, kPanelWidth, 90);
   legend->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -336,9 +336,10 @@ TEST_F(CliTest, PreviewDrawsTheLightAndPrintsTheReadouts) {
   const QString out = path("out.png");
   const Outcome r = cli({"preview", fgr, out, "--size", "256", "--exposure", "0.5"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-  EXPECT_EQ(r.out, QStringLiteral("длина пути: 510,0\nсредний шаг: 2,0\nсамый длинный шаг: 255,0 (медиана 1,0)\n"
-                                  "неравномерность яркости: 255,0×\nточек на месте предыдущей: 0\n"
-                                  "шагов длиннее двух медиан: 1\nточек в ярких пятнах: 0\n"));
+  EXPECT_EQ(r.out,
+            QStringLiteral("длина пути: 510,0\nсредний шаг: 2,0\nсамый длинный шаг: 255,0 (медиана 1,0)\n"
+                           "неравномерность яркости: 255,0×\nточек на месте предыдущей: 0\n"
+                           "шагов длиннее двух медиан: 1\nточек в ярких пятнах: 0\n"));
   const QImage shown(out);
   ASSERT_EQ(shown.size(), QSize(256, 256));
   const QRgb line = shown.pixel(100, 50), dark = shown.pixel(100, 200);

@@ -49,7 +49,8 @@ class BeamLightTest : public ::testing::Test {
   double across(int x, int y) const {
     double sum = 0;
     const int column = 2 * x + 1;
-    for (int row = 2 * (y - 6); row <= 2 * (y + 6); ++row) sum += exposure.light[std::size_t(row) * kSize + column];
+    for (int row = 2 * (y - 6); row <= 2 * (y + 6); ++row)
+      sum += exposure.light[std::size_t(row) * kSize + column];
     return sum;
   }
   double at(int x, int y) const { return exposure.light[std::size_t(2 * y + 1) * kSize + 2 * x + 1]; }
@@ -70,7 +71,9 @@ TEST_F(BeamLightTest, ARepeatedPointGlaresAboveASingleOne) {
   EXPECT_GT(at(120, 60), 1.5 * at(80, 60));
   EXPECT_GT(at(80, 60), at(85, 60));  // every point leaves a spot on its line
   const std::vector<std::uint32_t> pixels = shapes::beamPixels(exposure, 1.0);
-  const auto red = [&](int x, int y) { return (pixels[std::size_t(2 * y + 1) * kSize + 2 * x + 1] >> 16) & 0xff; };
+  const auto red = [&](int x, int y) {
+    return (pixels[std::size_t(2 * y + 1) * kSize + 2 * x + 1] >> 16) & 0xff;
+  };
   EXPECT_GT(red(120, 60), red(80, 60));  // the glare goes white
   EXPECT_EQ(pixels[0], 0xff000000u);     // black where no light falls
 }
@@ -131,7 +134,14 @@ TEST(BeamReadoutsTest, MeasureTheStepsAsTheLightFollowsThem) {
       {"to and fro", toAndFro, 20.0 * kPointCount, 20, 20, 1, 0, {}, 0},
       // 20 steps of 10, 5 of 40, a join of 120 and the way round the
       // waiting points, 60 down and 180 up.
-      {"two lines", lines, 200 + 200 + 120 + 60 + 180, 10, 180, 18, 1 + waiting - 1, {21, 22, 23, 24, 25, 26, 27, 255},
+      {"two lines",
+       lines,
+       200 + 200 + 120 + 60 + 180,
+       10,
+       180,
+       18,
+       1 + waiting - 1,
+       {21, 22, 23, 24, 25, 26, 27, 255},
        1 + 1 + waiting},
   };
   for (const auto& c : cases) {
@@ -158,12 +168,13 @@ TEST(BeamReadoutsTest, LinesUseADecimalComma) {
   r.sharedSpots = 3;
   r.dimSteps = {4, 9};
   r.brightPoints = {7};
-  EXPECT_EQ(shapes::beamReadoutLines(r),
-            QStringList({QStringLiteral("длина пути: 1234,6"), QStringLiteral("средний шаг: 4,8"),
-                         QStringLiteral("самый длинный шаг: 7,0 (медиана 2,0)"),
-                         QStringLiteral("неравномерность яркости: 3,5×"),
-                         QStringLiteral("точек на месте предыдущей: 3"),
-                         QStringLiteral("шагов длиннее двух медиан: 2"), QStringLiteral("точек в ярких пятнах: 1")}));
+  EXPECT_EQ(
+      shapes::beamReadoutLines(r),
+      QStringList(
+          {QStringLiteral("длина пути: 1234,6"), QStringLiteral("средний шаг: 4,8"),
+           QStringLiteral("самый длинный шаг: 7,0 (медиана 2,0)"),
+           QStringLiteral("неравномерность яркости: 3,5×"), QStringLiteral("точек на месте предыдущей: 3"),
+           QStringLiteral("шагов длиннее двух медиан: 2"), QStringLiteral("точек в ярких пятнах: 1")}));
   r.medianStep = 0;
   EXPECT_EQ(shapes::beamReadoutLines(r)[3], QStringLiteral("неравномерность яркости: —"));
 }

@@ -51,6 +51,10 @@ class BeamViewTest : public ::testing::Test {
 };
 
 TEST_F(BeamViewTest, TheButtonOpensAWindowThatLeavesTheEditorFree) {
+  // In the free room of the tool row, over the hidden button that stays there.
+  EXPECT_EQ(button("SpeedButtonBeam")->geometry(), QRect(432, 0, 23, 22));
+  EXPECT_EQ(button("SpeedButton15")->geometry(), QRect(432, 0, 23, 22));
+  EXPECT_TRUE(button("SpeedButton15")->isHidden());
   ui::TBeamView* view = open();
   EXPECT_TRUE(view->isVisible());
   EXPECT_TRUE(view->isWindow());
@@ -80,7 +84,8 @@ TEST_F(BeamViewTest, FollowsEveryChangeOfTheFigureWhileOpen) {
       {"star", [&] { button("SpeedButtonStars")->click(); }},
       {"undo", [&] { button("SpeedButtonUndo")->click(); }},
       {"redo", [&] { button("SpeedButtonRedo")->click(); }},
-      {"point deleted", [&] {
+      {"point deleted",
+       [&] {
          m.State.CurrentPoint = 5;
          button("SpeedButtonDeletePoint")->click();
        }},
@@ -149,7 +154,7 @@ TEST_F(BeamViewTest, ExposureAndMarksRedrawThePicture) {
     const char* box;
     QPoint at;  // a pixel of the mark, away from the light
   } marks[] = {
-      {"CheckBoxDim", QPoint(2 * 120 + 1, 2 * 156 + 1)},  // halfway along the jump back
+      {"CheckBoxDim", QPoint(2 * 120 + 1, 2 * 156 + 1)},         // halfway along the jump back
       {"CheckBoxBright", QPoint(2 * 119 + 1, 2 * 100 + 1 - 7)},  // the ring round the repeated point
   };
   for (const auto& mark : marks) {

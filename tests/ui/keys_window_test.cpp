@@ -157,7 +157,8 @@ TEST_F(KeysWindowTest, HintsNameTheShortcutAndKeepTheirText) {
        "Добавить к фигуре рисунок из файла (.fgr, .ild, .svg) (Ctrl+Shift+O)"},
       {"SpeedButtonTransform", "Преобразование", "Преобразование (Ctrl+R)"},
       {"SpeedButtonEvenLength", "Равномерно по длине", "Равномерно по длине (Ctrl+Shift+L)"},
-      {"SpeedButtonBeam", "Луч: как устройство нарисует фигуру", "Луч: как устройство нарисует фигуру (Ctrl+B)"},
+      {"SpeedButtonBeam", "Луч: как устройство нарисует фигуру",
+       "Луч: как устройство нарисует фигуру (Ctrl+B)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
