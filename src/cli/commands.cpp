@@ -9,7 +9,7 @@ namespace laserpic::cli {
 const QList<Command>& commands() {
   static const QList<Command> table = {convertCommand(), infoCommand(),     uploadCommand(), programCommand(),
                                        modeCommand(),    portsCommand(),    textCommand(),   traceCommand(),
-                                       mergeCommand(),   transformCommand()};
+                                       mergeCommand(),   transformCommand(), previewCommand()};
   return table;
 }
 

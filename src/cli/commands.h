@@ -16,5 +16,6 @@ Command textCommand();
 Command traceCommand();
 Command mergeCommand();
 Command transformCommand();
+Command previewCommand();
 
 }  // namespace laserpic::cli

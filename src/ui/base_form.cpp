@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "beam_view.h"
 #include "scene_render.h"
 #include "surfaces.h"
 #include "user_actions.h"
@@ -30,6 +31,7 @@ TBaseForm::TBaseForm(model::FigureModel& model, QWidget* parent)
   connectBackground();
   connectWords();
   connectTransform();
+  connectBeam();
   connectKeys();
   FormCreate();
 }
@@ -130,10 +132,13 @@ void TBaseForm::changeEvent(QEvent* event) {
 }
 
 void TBaseForm::closeEvent(QCloseEvent* event) {
-  if (FormClose())
-    event->accept();
-  else
+  if (!FormClose()) {
     event->ignore();
+    return;
+  }
+  event->accept();
+  // A window of its own would outlive the editor on the screen.
+  if (mBeamView) mBeamView->close();
 }
 
 // ---- The redraw ----
@@ -152,6 +157,7 @@ void TBaseForm::FullReturn(int Mode) {
   drawPreview(mViewSurface, mModel, options, mScatter);
   PaintBoxDraw->update();
   PaintBoxView->update();
+  showFigureInBeam();
 }
 
 // ---- View options and the secondary windows ----

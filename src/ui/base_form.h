@@ -34,6 +34,7 @@ class PaintBox;
 class PictureBox;
 class ShapeBox;
 class TTextForm;
+class TBeamView;
 class TTransformForm;
 class UserActions;
 
@@ -48,6 +49,7 @@ class UserActions;
 //   base_background.cpp  tracing background picture
 //   base_words.cpp       figures from text and from the background picture
 //   base_transform.cpp   transforming the figure, even spacing
+//   base_beam.cpp        the view "Луч"
 //   base_keys.cpp        keyboard shortcuts
 class TBaseForm : public QWidget {
   Q_OBJECT
@@ -141,6 +143,9 @@ class TBaseForm : public QWidget {
   void SpeedButtonTransformClick();
   void SpeedButtonEvenLengthClick();
 
+  // The view "Луч" (base_beam.cpp): opened beside the editor, not modal.
+  void SpeedButtonBeamClick();
+
   // Mouse on the drawing area and point list commands (base_editing.cpp).
   void PaintBoxDrawMouseDown(Qt::MouseButton Button, int X, int Y);
   void PaintBoxDrawMouseMove(int X, int Y);
@@ -199,6 +204,7 @@ class TBaseForm : public QWidget {
   void connectBackground();    // base_background.cpp
   void connectWords();         // base_words.cpp
   void connectTransform();     // base_transform.cpp
+  void connectBeam();          // base_beam.cpp
   void connectKeys();          // base_keys.cpp
 
   // The undo and redo buttons are enabled exactly while there is a step.
@@ -264,6 +270,11 @@ class TBaseForm : public QWidget {
   // ---- Transforming the figure (base_transform.cpp). ----
   TTransformForm* mTransformForm = nullptr;  // kept for the run, so the values stay
 
+  // ---- The view "Луч" (base_beam.cpp). ----
+  TBeamView* mBeamView = nullptr;  // made at its first opening, kept for the run
+  // Has the view, while it is open, look at the figure again.
+  void showFigureInBeam();
+
   // ---- Controls; each object name is the member name. ----
   // Tool row.
   QToolButton* SpeedButtonLoadPicture = nullptr;
@@ -282,6 +293,7 @@ class TBaseForm : public QWidget {
   QToolButton* SpeedButtonDeletePoint = nullptr;
   QToolButton* SpeedButton16 = nullptr;
   QToolButton* SpeedButton15 = nullptr;
+  QToolButton* SpeedButtonBeam = nullptr;
   QToolButton* SpeedButtonPicVisible = nullptr;
   QToolButton* SpeedButtonWeb = nullptr;
   QToolButton* SpeedButtonDirect = nullptr;

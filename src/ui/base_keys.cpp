@@ -65,6 +65,7 @@ void TBaseForm::connectKeys() {
       {SpeedButtonTrace, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)}},
       {SpeedButtonTransform, {QKeySequence(Qt::CTRL | Qt::Key_R)}},
       {SpeedButtonEvenLength, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)}},
+      {SpeedButtonBeam, {QKeySequence(Qt::CTRL | Qt::Key_B)}},
   };
   for (const auto& k : keys) {
     QToolButton* button = k.button;

@@ -229,6 +229,9 @@ void TBaseForm::createToolRow() {
   SpeedButton15->hide();
   // Redo in the first hidden button's room: the nearest free one to undo.
   SpeedButtonRedo = toolButton(this, "SpeedButtonRedo", 408, 0, QStringLiteral("вернуть отменённое изменение"));
+  // The view "Луч" in the second hidden button's room, which stays hidden.
+  SpeedButtonBeam =
+      toolButton(this, "SpeedButtonBeam", 432, 0, QStringLiteral("Луч: как устройство нарисует фигуру"));
   SpeedButtonPicVisible = toolButton(this, "SpeedButtonPicVisible", 456, 0,
                                      QStringLiteral("включить - выключить  картинку"), true);
   SpeedButtonWeb =

@@ -330,7 +330,7 @@ void drawDrawArea(SceneSurface& surface, const model::FigureModel& m, const Scen
 void drawPreview(SceneSurface& surface, const model::FigureModel& m, const SceneOptions& options,
                  std::minstd_rand& scatter) {
   Canvas c(surface);
-  const QRgb segment = options.hotColor ? kYellow : kLime;
+  const QRgb segment = options.hotColor ? kYellow : kPreviewPathColour;
   QPoint pen(m.PicX[0], m.PicY[0]);
   for (int i = 1; i < model::kPointCount; ++i) {
     QPoint next(m.PicX[i], m.PicY[i]);
@@ -342,7 +342,7 @@ void drawPreview(SceneSurface& surface, const model::FigureModel& m, const Scene
     c.wideLine(pen, next, segment);
     pen = next;
   }
-  c.wideLine(pen, QPoint(m.PicX[0], m.PicY[0]), kLime);
+  c.wideLine(pen, QPoint(m.PicX[0], m.PicY[0]), kPreviewPathColour);
 }
 
 }  // namespace laserpic::ui

@@ -23,6 +23,8 @@ struct SceneOptions {
 // Figure point (x, y) lands on the drawing area at (2x, 2y).
 constexpr int kDrawAreaSize = 512;
 constexpr int kPreviewSize = 256;
+// The colour the preview draws the figure's path in (hot points aside).
+constexpr QRgb kPreviewPathColour = qRgb(0, 255, 0);
 
 // True when point i dwells on the spot of point i - 1. Point 0 never does.
 bool isHotPoint(const model::FigureModel& m, int i);

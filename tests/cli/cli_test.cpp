@@ -54,6 +54,7 @@ TEST_F(CliTest, HelpVersionAndUnknownCommands) {
       {{"--version"}, 0, "laserpic-cli 1."},
       {{"convert", "--help"}, 0, "считая с 1"},
       {{"info", "-h"}, 0, "PICTURE"},
+      {{"preview", "--help"}, 0, "--exposure E"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -87,6 +88,12 @@ TEST_F(CliTest, UsageErrorsExitWith2AndWriteNothing) {
       {"info"},
       {"info", fgr, ild},
       {"info", path("notes.txt")},
+      {"preview", fgr},
+      {"preview", fgr, path("out.jpg")},
+      {"preview", fgr, path("out.png"), "--size", "10"},
+      {"preview", fgr, path("out.png"), "--size", "big"},
+      {"preview", fgr, path("out.png"), "--exposure", "0"},
+      {"preview", fgr, path("out.png"), "--exposure", "bright"},
   };
   for (const QStringList& args : cases) {
     SCOPED_TRACE(args.join(' ').toStdString());
@@ -297,6 +304,7 @@ TEST_F(CliTest, NoCommandWritesOverItsInput) {
       {"trace", png, {"trace", png}, {}},
       {"merge", fgr, {"merge", png, fgr}, {}},
       {"transform", fgr, {"transform", fgr}, {"--rotate", "10"}},
+      {"preview", fgr, {"preview", fgr}, {}},
   };
   for (const auto& c : cases) {
     const QByteArray original = fakes::readTestFile(c.input);
@@ -321,6 +329,30 @@ TEST_F(CliTest, NoCommandWritesOverItsInput) {
   EXPECT_EQ(cli({"convert", fgr, path("other.fgr")}).exitCode, 0);
 }
 
+// A line walked in unit steps and jumping back along itself: a lit green
+// line on black, and the readouts the editor's view shows.
+TEST_F(CliTest, PreviewDrawsTheLightAndPrintsTheReadouts) {
+  const QString fgr = write("in.fgr", linePicture());
+  const QString out = path("out.png");
+  const Outcome r = cli({"preview", fgr, out, "--size", "256", "--exposure", "0.5"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(r.out,
+            QStringLiteral("длина пути: 510,0\nсредний шаг: 2,0\nсамый длинный шаг: 255,0 (медиана 1,0)\n"
+                           "неравномерность яркости: 255,0×\nточек на месте предыдущей: 0\n"
+                           "шагов длиннее двух медиан: 1\nточек в ярких пятнах: 0\n"));
+  const QImage shown(out);
+  ASSERT_EQ(shown.size(), QSize(256, 256));
+  const QRgb line = shown.pixel(100, 50), dark = shown.pixel(100, 200);
+  EXPECT_TRUE(qGreen(line) > 200 && qRed(line) < 60 && qBlue(line) < 60) << std::hex << line;
+  EXPECT_EQ(dark, qRgb(0, 0, 0));
+
+  const Outcome missing = cli({"preview", path("missing.fgr"), path("other.png")});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_TRUE(missing.err.startsWith("laserpic-cli: ")) << missing.err.toStdString();
+  EXPECT_EQ(missing.err.count('\n'), 1);
+  EXPECT_FALSE(QFile::exists(path("other.png")));
+}
+
 // An option given twice is refused by name unless its help says repeats add
 // up (transform's --mirror); nothing is written or sent.
 TEST_F(CliTest, OptionsGivenTwiceAreUsageErrors) {
@@ -340,6 +372,7 @@ TEST_F(CliTest, OptionsGivenTwiceAreUsageErrors) {
       {{"transform", fgr, out, "--scale-x", "50", "--scale-x", "60"}, "--scale-x"},
       {{"transform", fgr, out, "--move=1,2", "--move", "3,4"}, "--move"},
       {{"transform", fgr, out, "--even", "--even"}, "--even"},
+      {{"preview", fgr, path("out.png"), "--exposure", "1", "--exposure", "2"}, "--exposure"},
       {{"upload", fgr, "--port", "/dev/laserpic-no-such-port", "--port", "com1"}, "--port"},
       {{"upload", fgr, "--port", "/dev/laserpic-no-such-port", "--name", "a", "--name", "b"}, "--name"},
       {{"program", "1", "--port", "/dev/laserpic-no-such-port", "--port", "com2"}, "--port"},

@@ -147,7 +147,7 @@ TEST(Glyphs, AllPicturesDiffer) {
     contents << QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
   }
   EXPECT_EQ(contents.size(), names.size());
-  EXPECT_EQ(names.size(), 38);
+  EXPECT_EQ(names.size(), 39);
 }
 
 }  // namespace

@@ -177,6 +177,7 @@ TEST_F(BaseFormTest, EveryToolButtonHasItsHint) {
       {"SpeedButton16", "Вставить картинку из буфера в текущую сцену", false},
       {"SpeedButton15", "Копировать картинку в буфер", false},
       {"SpeedButtonRedo", "вернуть отменённое изменение", true},
+      {"SpeedButtonBeam", "Луч: как устройство нарисует фигуру", true},
       {"SpeedButtonPicVisible", "включить - выключить  картинку", true},
       {"SpeedButtonWeb", "включить - выключить  сетку", true},
       {"SpeedButtonDirect", "Выбирает направление захвата точки", true},

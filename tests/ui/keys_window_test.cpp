@@ -157,6 +157,8 @@ TEST_F(KeysWindowTest, HintsNameTheShortcutAndKeepTheirText) {
        "Добавить к фигуре рисунок из файла (.fgr, .ild, .svg) (Ctrl+Shift+O)"},
       {"SpeedButtonTransform", "Преобразование", "Преобразование (Ctrl+R)"},
       {"SpeedButtonEvenLength", "Равномерно по длине", "Равномерно по длине (Ctrl+Shift+L)"},
+      {"SpeedButtonBeam", "Луч: как устройство нарисует фигуру",
+       "Луч: как устройство нарисует фигуру (Ctrl+B)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
@@ -241,6 +243,13 @@ TEST_F(KeysWindowTest, EveryHintedShortcutDoesWhatItsHintSays) {
       {"SpeedButtonTransform", Qt::CTRL | Qt::Key_R, opensWindow("TransformForm", Qt::CTRL | Qt::Key_R)},
       {"SpeedButtonEvenLength", Qt::CTRL | Qt::SHIFT | Qt::Key_L,
        changedLike("SpeedButtonEvenLength", Qt::CTRL | Qt::SHIFT | Qt::Key_L)},
+      // A window of its own beside the editor, not a modal one.
+      {"SpeedButtonBeam", Qt::CTRL | Qt::Key_B,
+       [](Editor& e) {
+         QTest::keyClick(&e.form, Qt::Key_B, Qt::ControlModifier);
+         auto* view = e.form.findChild<QWidget*>(QStringLiteral("BeamView"));
+         return view && view->isVisible() && view->isWindow() && !QApplication::activeModalWidget();
+       }},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(QKeySequence(r.keys).toString().toStdString());
