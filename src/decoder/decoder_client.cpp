@@ -147,8 +147,12 @@ shapes::TraceResult traceFromHelper(const QStringList& arguments, const QByteArr
 
 shapes::svg::DrawingResult svgDrawing(const QByteArray& document, const DecoderOptions& options) {
   shapes::svg::DrawingResult result;
-  std::optional<DrawingReply> reply = drawingFromHelper(
-      {QStringLiteral("svg")}, document, options, result.error, [](Failure failure, const HelperRun& run) {
+  // A document without text is read without fonts, which costs less.
+  const QStringList task = shapes::svg::mayHoldText(document)
+                               ? QStringList{QStringLiteral("svg")}
+                               : QStringList{QStringLiteral("svg"), QStringLiteral("plain")};
+  std::optional<DrawingReply> reply =
+      drawingFromHelper(task, document, options, result.error, [](Failure failure, const HelperRun& run) {
         return failure == Failure::Cancelled ? failureReason(failure) : reasonOf(run);
       });
   if (!reply) return result;
