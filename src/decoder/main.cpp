@@ -4,7 +4,7 @@
 // in an outline font.
 //
 //   laserpic-decoder FORMAT MAX-SIDE PATH
-//   laserpic-decoder svg < DOCUMENT
+//   laserpic-decoder svg [plain] < DOCUMENT
 //   laserpic-decoder trace THRESHOLD INVERT DARK-GROUND < RASTER
 //   laserpic-decoder trace-file FORMAT THRESHOLD INVERT DARK-GROUND PATH
 //   laserpic-decoder text FAMILY < TEXT
@@ -14,12 +14,14 @@
 // and the trace options as numbers: THRESHOLD -1 (chosen from the picture)
 // or 0..255, INVERT and DARK-GROUND 0 or 1. trace-file decodes a picture
 // file straight into the tracer's grey (at most the tracer's largest side)
-// and traces it in the same run, so that the raster never travels. text lays the UTF-8 text out in the
-// installed outline font FAMILY, for laserpic-cli, which has no GUI library
-// of its own. The answer goes to standard
+// and traces it in the same run, so that the raster never travels. An SVG
+// document said to be plain holds no text (shapes::svg::mayHoldText) and is
+// read without fonts. text lays the UTF-8 text out in the installed outline
+// font FAMILY, for laserpic-cli, which has no GUI library of its own. The
+// answer goes to standard
 // output (see decoder_reply.h). The programs run this once per task under
 // resource limits and a deadline, in a session of its own with a bare
-// environment, and before it parses its input it gives up the right to change
+// environment, and before it reads its input it gives up the right to change
 // any file, to read files beyond the system's, its fonts and its input, to
 // reach the network or other processes (platform/helper_sandbox.h): the
 // image, metafile and SVG libraries and the tracer are not safe on hostile
@@ -68,7 +70,7 @@ void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 constexpr char kUsage[] =
     "usage: laserpic-decoder bmp|ico|jpeg|png|wmf|emf MAX-SIDE PATH\n"
-    "       laserpic-decoder svg < DOCUMENT\n"
+    "       laserpic-decoder svg [plain] < DOCUMENT\n"
     "       laserpic-decoder trace THRESHOLD INVERT DARK-GROUND < RASTER\n"
     "       laserpic-decoder trace-file FORMAT THRESHOLD INVERT DARK-GROUND PATH\n"
     "       laserpic-decoder text FAMILY < TEXT\n";
@@ -98,9 +100,14 @@ int refuseWith(const QString& words) {
   return 1;
 }
 
-int readSvg(const QByteArray& document) {
+// A document said to be plain runs without fonts: one that may hold text
+// after all is refused rather than drawn without its letters.
+int readSvg(bool plain) {
   namespace decoder = laserpic::decoder;
   namespace svg = laserpic::shapes::svg;
+  const QByteArray document = readInput(svg::kMostBytes);
+  if (plain && svg::mayHoldText(document))
+    return refuseWith(QStringLiteral("в рисунке может быть текст, а шрифты не загружены"));
   const svg::DrawingResult read = svg::readDrawing(document);
   if (!read.ok) return refuseWith(read.error);
   return answer(decoder::encodeDrawingReply({read.drawing, 0, false}));
@@ -266,7 +273,8 @@ int run(int argc, char** argv) {
   // saves, and the matches are the same.
   qputenv("QT_ENABLE_REGEXP_JIT", "0");
   const QByteArray task = argc >= 2 ? QByteArray(argv[1]) : QByteArray();
-  const bool svgTask = task == "svg" && argc == 2;
+  const bool plainSvg = task == "svg" && argc == 3 && QByteArray(argv[2]) == "plain";
+  const bool svgTask = task == "svg" && (argc == 2 || plainSvg);
   const bool traceTask = task == "trace" && argc == 5;
   const bool textTask = task == "text" && argc == 3;
   decoder::PictureFormat format = decoder::PictureFormat::Bmp;
@@ -292,21 +300,17 @@ int run(int argc, char** argv) {
     return 2;
   }
 
-  // An SVG document is taken in first, as bytes: whether it may hold text
-  // is told by a look for the names of text elements, not by parsing it,
-  // which waits for the sandbox.
-  const QByteArray document = svgTask ? readInput(laserpic::shapes::svg::kMostBytes) : QByteArray();
   // Text, in metafiles, SVG documents or laid out alone, needs fonts, and
   // fonts need a GUI application; no display is used. Bitmaps, traces and
-  // SVG documents without text do without: loading the font configuration
-  // costs more than reading an icon.
+  // plain SVG documents do without: loading the font configuration costs
+  // more than reading an icon.
   static char platform[] = "-platform";
   static char offscreen[] = "offscreen";
   int qtArgc = 3;
   char* qtArgv[] = {argv[0], platform, offscreen, nullptr};
   qInstallMessageHandler(quiet);
   std::unique_ptr<QCoreApplication> app;
-  const bool fonts = (svgTask && laserpic::shapes::svg::mayHoldText(document)) || textTask ||
+  const bool fonts = (svgTask && !plainSvg) || textTask ||
                      ((pictureTask || traceFileTask) && decoder::isMetafile(format));
   if (fonts)
     app = std::make_unique<QGuiApplication>(qtArgc, qtArgv);
@@ -317,7 +321,7 @@ int run(int argc, char** argv) {
   if (!confine(confinement(fonts, input)))
     return refuseWith(QStringLiteral("не удалось ограничить программу разбора: запись файлов, сеть и другие процессы остались бы ей доступны"));
   try {
-    if (svgTask) leave(readSvg(document));
+    if (svgTask) leave(readSvg(plainSvg));
     if (traceTask) leave(trace(argv));
     if (traceFileTask) leave(traceFile(argv, format));
     if (textTask) leave(layOutText(argv[2]));

@@ -34,7 +34,8 @@ DrawingResult readDrawing(const QByteArray& bytes);
 // QGuiApplication and the fonts. Looks at the bytes without parsing them: a
 // text element's name stands in them as it is in every encoding that keeps
 // ASCII as it is, and a document in any other encoding counts as holding
-// text.
+// text. Qt Core only (svg_text.cpp, in laserpic_shapes): the programs ask it
+// before they hand the document to the helper.
 bool mayHoldText(const QByteArray& bytes);
 
 }  // namespace laserpic::shapes::svg

@@ -297,6 +297,16 @@ TEST_F(DecoderClientTest, SvgIsReadInTheHelperAsInProcess) {
       EXPECT_EQ(there.drawing[i].closed, here.drawing[i].closed) << i;
     }
   }
+  // A document said to hold no text that may hold some is refused, not
+  // drawn without its letters.
+  QProcess helper;
+  helper.start(QStringLiteral(DECODER_PROGRAM), {QStringLiteral("svg"), QStringLiteral("plain")});
+  ASSERT_TRUE(helper.waitForStarted());
+  helper.write(svg(square + word));
+  helper.closeWriteChannel();
+  ASSERT_TRUE(helper.waitForFinished());
+  EXPECT_EQ(helper.exitCode(), 1);
+  EXPECT_TRUE(helper.readAllStandardError().contains(QStringLiteral("может быть текст").toUtf8()));
 }
 
 // Outline text for a program without the GUI library: the helper lays it
