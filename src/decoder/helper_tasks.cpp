@@ -64,8 +64,11 @@ shapes::TraceResult traceFromHelper(const QStringList& arguments, const QByteArr
 
 shapes::svg::DrawingResult svgDrawing(const QByteArray& document, const DecoderOptions& options) {
   shapes::svg::DrawingResult result;
-  std::optional<DrawingReply> reply = drawingFromHelper(
-      {QStringLiteral("svg")}, document, options, result.error, svgFailure);
+  // A document without text is read without fonts, which costs less.
+  const QStringList task = shapes::svg::mayHoldText(document)
+                               ? QStringList{QStringLiteral("svg")}
+                               : QStringList{QStringLiteral("svg"), QStringLiteral("plain")};
+  std::optional<DrawingReply> reply = drawingFromHelper(task, document, options, result.error, svgFailure);
   if (!reply) return result;
   result.ok = true;
   result.drawing = std::move(reply->drawing);
