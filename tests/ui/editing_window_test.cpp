@@ -285,7 +285,9 @@ TEST(EditingWindow, PointListButtonsSnapshotAndRedraw) {
     // A click that changes nothing leaves no step.
     EXPECT_EQ(control<QToolButton>(e.form, "SpeedButtonUndo")->isEnabled(), c.changes);
     EXPECT_EQ(e.form.fullRedrawCount(), redraws + 1);
-    if (c.changes) EXPECT_EQ(fakes::undoX(e.m), before);
+    if (c.changes) {
+      EXPECT_EQ(fakes::undoX(e.m), before);
+    }
     EXPECT_EQ(e.m.PicX != before, c.changes);
   }
 }
