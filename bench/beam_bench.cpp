@@ -14,7 +14,6 @@
 
 #include "model/figure_model.h"
 #include "shapes/beam_light.h"
-#include "ui/app_setup.h"
 #include "ui/base_form.h"
 #include "ui/beam_view.h"
 
@@ -88,13 +87,3 @@ void BM_RunningViewCost(benchmark::State& state) {
 BENCHMARK(BM_RunningViewCost)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-  QApplication app(argc, argv);
-  ui::setUpApplication();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -7,7 +7,6 @@
 #include <QToolButton>
 
 #include "model/figure_model.h"
-#include "ui/app_setup.h"
 #include "ui/program_windows.h"
 
 using namespace laserpic;
@@ -74,13 +73,3 @@ void BM_StartUpBareWindow(benchmark::State& state) {
 BENCHMARK(BM_StartUpBareWindow)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-  QApplication app(argc, argv);
-  ui::setUpApplication();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
