@@ -73,11 +73,11 @@ fuzz: deps
 	@cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
 	  -DCMAKE_C_FLAGS="$(FUZZ_FLAGS)" -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)" \
 	  -DLASERPIC_FUZZ=ON -DLASERPIC_TESTS=OFF -DLASERPIC_BENCH=OFF > /dev/null
-	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_seeds fuzz_picture_file fuzz_decoder_reply fuzz_metafile fuzz_picture fuzz_ilda fuzz_svg
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_seeds fuzz_picture_file fuzz_decoder_reply fuzz_metafile fuzz_picture fuzz_trace_picture fuzz_ilda fuzz_svg
 	@# The seeds are made, not fuzzed: the leak check at its exit only trips over
 	@# the sanitizer's own reading of thread storage.
 	@ASAN_OPTIONS=detect_leaks=0 ./$(FUZZ_DIR)/fuzz/fuzz_seeds $(FUZZ_DIR)/corpus
-	@for t in picture_file decoder_reply metafile picture ilda svg; do \
+	@for t in picture_file decoder_reply metafile picture trace_picture ilda svg; do \
 	  rm -rf $(FUZZ_DIR)/crashes/$$t; mkdir -p $(FUZZ_DIR)/crashes/$$t; \
 	  echo "== fuzz_$$t ($(FUZZ_SECONDS) s)"; \
 	  ( cd $(FUZZ_DIR)/crashes/$$t && ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen \

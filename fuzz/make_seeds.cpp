@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   if (argc != 2) return 2;
   using namespace laserpic;
   const QDir root(QString::fromLocal8Bit(argv[1]));
-  for (const char* d : {"picture_file", "decoder_reply", "metafile", "picture", "ilda", "svg"})
+  for (const char* d : {"picture_file", "decoder_reply", "metafile", "picture", "trace_picture", "ilda", "svg"})
     root.mkpath(d);
   QByteArray picture(2048, char(127));
   for (int i = 0; i < 256; ++i) picture[i] = char(i);
@@ -60,6 +60,11 @@ int main(int argc, char** argv) {
       QByteArray(1, '\2') + fixtures::encoded(colours.convertToFormat(QImage::Format_Grayscale8), "jpeg"));
   put(root.filePath("picture/plain.png"), QByteArray(1, '\3') + fixtures::encoded(colours, "png"));
   put(root.filePath("picture/indexed.png"), QByteArray(1, '\3') + fixtures::encoded(indexed, "png"));
+  // The trace reads the same files its own way; a 1-bit picture stays bits.
+  for (const QString& name : QDir(root.filePath("picture")).entryList(QDir::Files))
+    QFile::copy(root.filePath("picture/" + name), root.filePath("trace_picture/" + name));
+  put(root.filePath("trace_picture/mono.png"),
+      QByteArray(1, '\3') + fixtures::encoded(colours.convertToFormat(QImage::Format_Mono), "png"));
   // A closed figure as we write it, and a frame with a blanked jump.
   model::PointArray x{}, y{};
   for (int i = 0; i < 256; ++i) x[i] = std::uint8_t(i), y[i] = std::uint8_t(255 - i);
