@@ -87,31 +87,6 @@ std::vector<QPointF> figurePath(const Drawing& drawing) {
   return path;
 }
 
-// The odd drawings the fitter's test makes from its seed.
-Drawing oddDrawing(unsigned& seed) {
-  auto next = [&seed](int n) {
-    seed = seed * 1103515245u + 12345u;
-    return static_cast<int>((seed >> 8) % unsigned(n));
-  };
-  Drawing d;
-  const int strokes = 1 + next(30);
-  for (int s = 0; s < strokes; ++s) {
-    shapes::Stroke stroke;
-    stroke.closed = next(3) == 0;
-    const int points = 1 + next(12);
-    for (int p = 0; p < points; ++p) {
-      QPointF at(next(400) - 70, next(400) - 70);
-      if (next(4) == 0 && !d.empty()) at = d[size_t(next(int(d.size())))].points.back();
-      if (next(6) == 0 && !stroke.points.empty()) at = stroke.points.back() + QPointF(0.3, 0);
-      if (next(10) == 0 && !stroke.points.empty()) at = stroke.points.front();
-      stroke.points.push_back(at);
-    }
-    d.push_back(stroke);
-    if (next(8) == 0) d.push_back(stroke);
-  }
-  return d;
-}
-
 void sampleDrawings() {
   const double nan = std::nan("");
   const double side = 100;

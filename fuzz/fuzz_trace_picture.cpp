@@ -3,46 +3,30 @@
 // in process: the first byte picks the format, the rest is the file. Whatever
 // the bytes, the result is a refusal or a grey plane no larger than the
 // tracer's side whose rows hold what their sizes say.
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QImageReader>
 
 #include <cstdlib>
 
 #include "decoder/trace_decode.h"
-
-namespace {
-void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
-
-QString scratchPath() {
-  return QDir::temp().filePath(QStringLiteral("fuzz_trace_picture.%1").arg(QCoreApplication::applicationPid()));
-}
-}  // namespace
+#include "picture_fuzzing.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static char name[] = "fuzz_trace_picture";
-  static int argc = 1;
-  static char* argv[] = {name, nullptr};
-  qInstallMessageHandler(quiet);
-  static QCoreApplication app(argc, argv);
-  // Smaller than the helper's, so that each run stays quick.
-  QImageReader::setAllocationLimit(64);
+  laserpic::fuzzing::startPictureFuzzing();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace laserpic;
   if (size < 1) return 0;
-  static constexpr decoder::PictureFormat kFormats[] = {decoder::PictureFormat::Bmp, decoder::PictureFormat::Ico,
-                                                        decoder::PictureFormat::Jpeg, decoder::PictureFormat::Png};
   // The reading takes a file, as the helper's does.
-  static const QString path = scratchPath();
+  static const QString path = QDir::temp().filePath(
+      QStringLiteral("fuzz_trace_picture.%1").arg(QCoreApplication::applicationPid()));
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
   file.write(reinterpret_cast<const char*>(data + 1), qint64(size - 1));
   file.close();
-  const decoder::TraceDecoded decoded = decoder::decodeForTrace(path, kFormats[data[0] % 4]);
+  const decoder::TraceDecoded decoded = decoder::decodeForTrace(path, fuzzing::pickedFormat(data[0]));
   if (decoded.failure != decoder::Failure::None) return 0;
   const shapes::TracePlane& plane = decoded.picture.plane;
   if (plane.width < 1 || plane.height < 1 || plane.width > shapes::kTraceLargestSide ||

@@ -5,7 +5,7 @@
 
 #include "commands.h"
 #include "editing/transform.h"
-#include "model/counted_points.h"
+#include "model/russian_numbers.h"
 #include "model/people_y.h"
 #include "model/picture_file.h"
 #include "shapes/figure_files.h"

@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 
+#include "model/russian_numbers.h"
+
 namespace laserpic::shapes {
 namespace {
 
@@ -18,8 +20,6 @@ double stepLength(const model::PointArray& x, const model::PointArray& y, int i)
 bool sameSpot(const model::PointArray& x, const model::PointArray& y, int i, int j) {
   return x[i] == x[j] && y[i] == y[j];
 }
-
-QString decimal(double v) { return QString::number(v, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')); }
 
 // The beam's width on the wall, about half a field unit either side: the
 // spread of the blur that turns the splatted light into lines and spots.
@@ -164,15 +164,16 @@ BeamReadouts beamReadouts(const model::PointArray& x, const model::PointArray& y
 }
 
 QStringList beamReadoutLines(const BeamReadouts& r) {
-  return {
-      QStringLiteral("длина пути: %1").arg(decimal(r.length)),
-      QStringLiteral("средний шаг: %1").arg(decimal(r.meanStep)),
-      QStringLiteral("самый длинный шаг: %1 (медиана %2)").arg(decimal(r.longestStep), decimal(r.medianStep)),
-      QStringLiteral("неравномерность яркости: %1")
-          .arg(r.medianStep > 0 ? decimal(r.unevenness) + QStringLiteral("×") : QStringLiteral("—")),
-      QStringLiteral("точек на месте предыдущей: %1").arg(r.sharedSpots),
-      QStringLiteral("шагов длиннее двух медиан: %1").arg(r.dimSteps.size()),
-      QStringLiteral("точек в ярких пятнах: %1").arg(r.brightPoints.size())};
+  return {QStringLiteral("длина пути: %1").arg(model::decimalText(r.length)),
+          QStringLiteral("средний шаг: %1").arg(model::decimalText(r.meanStep)),
+          QStringLiteral("самый длинный шаг: %1 (медиана %2)")
+              .arg(model::decimalText(r.longestStep), model::decimalText(r.medianStep)),
+          QStringLiteral("неравномерность яркости: %1")
+              .arg(r.medianStep > 0 ? model::decimalText(r.unevenness) + QStringLiteral("×")
+                                    : QStringLiteral("—")),
+          QStringLiteral("точек на месте предыдущей: %1").arg(r.sharedSpots),
+          QStringLiteral("шагов длиннее двух медиан: %1").arg(r.dimSteps.size()),
+          QStringLiteral("точек в ярких пятнах: %1").arg(r.brightPoints.size())};
 }
 
 void exposeBeam(const model::PointArray& x, const model::PointArray& y, int size, BeamExposure& e) {

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "text.h"
 
-#include <QLocale>
 #include <QRectF>
 
 #include <algorithm>
 #include <utility>
 
+#include "model/russian_numbers.h"
 #include "shapes/hershey_font.h"
 
 namespace laserpic::shapes {
@@ -217,11 +217,10 @@ TextFigure textAddedToFigure(const model::PointArray& x, const model::PointArray
 QString roughnessWarning(const FitResult& fit, double capHeight) {
   const double step = fit.walkLength / model::kPointCount;
   if (!fit.ok || capHeight <= 0 || step <= capHeight * kRoughStepPerLetter) return {};
-  const QLocale russian(QLocale::Russian);
   return QStringLiteral(
              "Линии слишком длинны для 256 точек: шаг между точками около %1 единиц поля при высоте букв %2, "
              "рисунок будет выглядеть грубо")
-      .arg(russian.toString(step, 'f', 1), russian.toString(capHeight, 'f', 0));
+      .arg(model::decimalText(step), model::decimalText(capHeight, 0));
 }
 
 }  // namespace laserpic::shapes

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "form_builders.h"
+#include "model/russian_numbers.h"
 #include "scene_render.h"
 
 namespace laserpic::ui {
@@ -33,8 +34,6 @@ constexpr double kScale = TBeamView::kCanvasSize / 256.0;
 constexpr int kSpotReach = 14;  // pixels around the spot that its drawing may touch
 
 QPointF pixelOf(double x, double y) { return {(x + 0.5) * kScale, (y + 0.5) * kScale}; }
-
-QString decimal(double v) { return QString::number(v, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')); }
 
 // Exposure from the slider: a tenth of a stop a notch, 1/4 to 4.
 constexpr int kExposureNotches = 20;
@@ -189,7 +188,7 @@ void TBeamView::redraw() {
 double TBeamView::exposure() const { return std::pow(2.0, SliderExposure->value() / 10.0); }
 
 void TBeamView::recompose() {
-  LabelExposure->setText(QStringLiteral("×") + decimal(exposure()));
+  LabelExposure->setText(QStringLiteral("×") + model::decimalText(exposure()));
   if (!mDrawn) return;
   // Drawn into the same memory each time: fresh pages cost more than the
   // drawing.

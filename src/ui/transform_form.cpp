@@ -11,7 +11,7 @@
 #include <algorithm>
 
 #include "form_builders.h"
-#include "model/counted_points.h"
+#include "model/russian_numbers.h"
 #include "model/people_y.h"
 
 namespace laserpic::ui {

@@ -464,32 +464,12 @@ TEST(Fitter, HostileDrawingsAreBounded) {
 
 namespace {
 
-// Odd drawings of every kind, made by a fixed seed: ends that meet or nearly
-// meet, strokes that repeat, turn back, collapse to a spot or reach far
-// outside the field. Each gives a figure, the same one twice.
+// Odd drawings of every kind (shapestest::oddDrawing), made by a fixed seed.
+// Each gives a figure, the same one twice.
 TEST(Fitter, OddDrawingsAlwaysGiveAFigure) {
   unsigned seed = 2024;
-  auto next = [&seed](int n) {
-    seed = seed * 1103515245u + 12345u;
-    return static_cast<int>((seed >> 8) % unsigned(n));
-  };
   for (int round = 0; round < 150; ++round) {
-    Drawing d;
-    const int strokes = 1 + next(30);
-    for (int s = 0; s < strokes; ++s) {
-      shapes::Stroke stroke;
-      stroke.closed = next(3) == 0;
-      const int points = 1 + next(12);
-      for (int p = 0; p < points; ++p) {
-        QPointF at(next(400) - 70, next(400) - 70);
-        if (next(4) == 0 && !d.empty()) at = d[size_t(next(int(d.size())))].points.back();  // meets an end
-        if (next(6) == 0 && !stroke.points.empty()) at = stroke.points.back() + QPointF(0.3, 0);
-        if (next(10) == 0 && !stroke.points.empty()) at = stroke.points.front();  // turns back
-        stroke.points.push_back(at);
-      }
-      d.push_back(stroke);
-      if (next(8) == 0) d.push_back(stroke);  // a repeat
-    }
+    const Drawing d = oddDrawing(seed);
     for (const Placement placement : {Placement::Keep, Placement::Fit}) {
       SCOPED_TRACE(round);
       const shapes::FitResult r = shapes::fitDrawing(d, placement);

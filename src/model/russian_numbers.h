@@ -9,4 +9,7 @@ namespace laserpic::model {
 // "1 точка", "3 точки", "5 точек", "21 точка".
 QString countedPoints(int count);
 
+// A number with a decimal comma and no group separator: "1234,6".
+QString decimalText(double value, int decimals = 1);
+
 }  // namespace laserpic::model

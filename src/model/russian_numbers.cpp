@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "counted_points.h"
+#include "russian_numbers.h"
+
+#include <QLocale>
 
 namespace laserpic::model {
 
@@ -10,6 +12,12 @@ QString countedPoints(int count) {
                      : (ones >= 2 && ones <= 4) ? "точки"
                                                 : "точек";
   return QStringLiteral("%1 %2").arg(count).arg(QString::fromUtf8(noun));
+}
+
+QString decimalText(double value, int decimals) {
+  QLocale russian(QLocale::Russian);
+  russian.setNumberOptions(QLocale::OmitGroupSeparator);
+  return russian.toString(value, 'f', decimals);
 }
 
 }  // namespace laserpic::model
